@@ -1,0 +1,180 @@
+#pragma once
+// The main window: eight tabs holding every feature of the component
+// database, the main menu, the one-time start-up on first show and the close
+// that puts every dataset away. The data module (tables, queries, pictures)
+// is created after the window and handed in; the window is its display side.
+#include <QMainWindow>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/data/ModuloDeDados.h"
+#include "app/search/DeviceCriteria.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+
+namespace platform {
+class TCaseEdit;
+class TDBGrid;
+class TDBMemo;
+class TDBText;
+class TDataSet;
+class TImage;
+class TPageControl;
+class TTable;
+class TQuery;
+}  // namespace platform
+
+namespace vorel {
+
+// The controls of one device (transistors, rectifier or zener diodes) and
+// the datasets behind them.
+struct DevicePanel {
+    explicit DevicePanel(Device d) : device(d) {}
+    Device device;
+    platform::TCaseEdit* BuscaRapida = nullptr;
+    bool* QuickSearchEnabled = nullptr;  // the window's flag for this box
+    platform::TImage* Imagem1 = nullptr;  // the device's package picture
+    platform::TImage* Imagem2 = nullptr;  // the equivalent's
+    QPushButton* Equivalentes = nullptr;
+    std::vector<platform::TDBGrid*> GridsOriginal, GridsEquivalente;
+    std::vector<QCheckBox*> Checks;  // by criterion, in the criteria order
+    std::vector<QComboBox*> Combos;  // by criterion; nullptr for an equality
+    std::vector<QWidget*> Bound;     // data-aware labels and memos; property "original" tells the side
+    platform::TTable* Tabela = nullptr;
+    platform::TQuery* Pesquisa = nullptr;
+};
+
+class TFormulario : public QMainWindow, public LadoJanela {
+    Q_OBJECT
+public:
+    // FormCreate: the window with its tabs and menu; the base directory is
+    // the current directory now.
+    explicit TFormulario(QWidget* parent = nullptr);
+    ~TFormulario() override;
+
+    // The data module the first show opens (not owned; must outlive the window).
+    void SetModuloDeDados(TModuloDeDados* modulo);
+    TModuloDeDados* ModuloDeDados() const { return modulo_; }
+
+    // Program-wide state of the main window.
+    std::string DiretorioBase;        // base directory, no trailing separator
+    bool FIniciando = true;           // starting: until the end of the first-show start-up
+    bool PodeMudarAba = false;        // tab change allowed
+    bool BuscaRapidaTB = true;        // quick-search enabled: transistors
+    bool BuscaRapidaDR = true;        //   rectifier diodes
+    bool BuscaRapidaDZ = true;        //   zener diodes
+    bool BuscaRapidaBDR = true;       //   repairs
+    bool BDRInalterado = true;        // repair fields unchanged
+    bool NotasInalteradas = true;     // notes unchanged
+    std::string NomeArquivoNotas = "Untitled";
+    std::string DiretorioInicialAbrir;  // the editor's open dialog starts here
+
+    // Handlers.
+    void FormShow();
+    void InicializaFormulario();
+    void FormClose();
+    bool PageControl1Changing() const { return PodeMudarAba; }
+    void Conteudo1Click();
+    void Sobre1Click();
+    void Encerrar1Click();
+    void Legenda1Click();
+    void FazerBackupdosBancosdeDados1Click();
+    void RecuperarBackupdosBancosdeDados1Click();
+    void Verificaratualizacoes1Click();
+
+    // Quick search and equivalents search.
+    void TBBuscaRapidaChange();
+    void DRBuscaRapidaChange();
+    void DZBuscaRapidaChange();
+    void TransistoresEquivalentesClick();
+    void DiodosREquivalentesClick();
+    void DiodosZEquivalentesClick();
+    void PesquisaTransistoresEquivalentes();
+    void PesquisaDiodosREquivalentes();
+    void PesquisaDiodosZEquivalentes();
+
+    // The window side of the data module's after-scroll handlers.
+    bool Iniciando() const override { return FIniciando; }
+    void HabilitaBuscaRapida(Device device, bool enabled) override;
+    void EscreveBuscaRapida(Device device, const std::string& text) override;
+    platform::TImage& ImagemOriginal(Device device) override;
+    platform::TImage& ImagemEquivalente(Device device) override;
+    void ExibeRegistroBDR() override;
+    void Termina() override;
+
+    DevicePanel& Panel(Device device);
+
+    // Tabs and menu.
+    platform::TPageControl* PageControl1 = nullptr;
+    QWidget *TabSheet1_1 = nullptr, *TabSheet1_2 = nullptr, *TabSheet1_3 = nullptr, *TabSheet6 = nullptr,
+            *TabSheet1_4 = nullptr, *TabSheet1_5 = nullptr, *TabSheet1_6 = nullptr, *TabSheet8 = nullptr;
+    QMenu* Opcoes1 = nullptr;
+    QMenu* Ajuda1 = nullptr;
+    QAction *Legenda1 = nullptr, *FazerBackupdosBancosdeDados1 = nullptr, *RecuperarBackupdosBancosdeDados1 = nullptr,
+            *Verificaratualizacoes1 = nullptr, *Encerrar1 = nullptr, *Conteudo1 = nullptr, *Sobre1 = nullptr;
+
+    // About tab.
+    platform::TImage* ImagemAbertura = nullptr;
+    QLabel *VersaoS = nullptr, *VersaoBD = nullptr;
+    QLabel *QtdeTR = nullptr, *QtdeDR = nullptr, *QtdeDZ = nullptr, *QtdeCI = nullptr;
+    QLabel *Aviso = nullptr, *Aviso2 = nullptr;
+
+    // Devices.
+    platform::TCaseEdit *TBBuscaRapida = nullptr, *DRBuscaRapida = nullptr, *DZBuscaRapida = nullptr;
+    platform::TImage *ImagemTransistor1 = nullptr, *ImagemTransistor2 = nullptr, *ImagemDiodoR1 = nullptr,
+                     *ImagemDiodoR2 = nullptr, *ImagemDiodoZ1 = nullptr, *ImagemDiodoZ2 = nullptr;
+    QPushButton *TransistoresEquivalentes = nullptr, *DiodosREquivalentes = nullptr, *DiodosZEquivalentes = nullptr;
+    std::array<platform::TDBGrid*, 9> DBGridTO{}, DBGridT{};  // DBGridTO1..9, DBGridT1..9
+    std::array<platform::TDBGrid*, 2> DBGridDRO{}, DBGridDR{}, DBGridDZO{}, DBGridDZ{};
+    std::vector<QComboBox*> PercentCombos;  // every percentage combo, in the start-up order
+
+    // Pictures of the calculators (their tab fills the rest).
+    platform::TImage *ImagemResistor = nullptr, *ImagemCapacitor = nullptr;
+    // The editor's status bar: line and column, "Modified", the file name.
+    QStatusBar* StatusBar = nullptr;
+    std::array<QLabel*, 3> StatusPanels{};
+    platform::TPageControl* PageControl10 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void CriaMenu();
+    void CriaAbaSobre();
+    void CriaAbaTransistores();
+    void CriaAbaDiodos();
+    void CriaAbaCI();
+    void CriaAbaOutros();
+    void CriaAbaReparos();
+    void CriaAbaTextos();
+    void CriaAbaReferencia();
+    void LigaDados();
+    void LigaEventos();
+
+    // Start-up steps that belong to the editor, the repair tab and the
+    // calculators; each is filled where its feature is built.
+    void IniciaEditor();
+    void IniciaCombosCalculadoras();
+    void CopiaReparoAtual();
+    void CopiaFabricanteReparo();
+    void IniciaParagrafoEditor();
+    void RefreshGrids();
+
+    void QuickSearch(Device device);
+    void EquivalentsSearch(Device device);
+
+    TModuloDeDados* modulo_ = nullptr;
+    DevicePanel transistores_{Device::Transistores}, diodosR_{Device::DiodosR}, diodosZ_{Device::DiodosZ};
+    bool shown_ = false;
+};
+
+}  // namespace vorel
