@@ -189,10 +189,21 @@ TEST(ImageLoader, PicturesOverTheBudgetLeftAreRefusedFromTheirHeader) {
     const std::string jpeg = JpegOfColour(Qt::blue, 24, 16);
     EXPECT_EQ(LoadImageFromStream(jpeg, kind, mask, 384).size(), QSize(24, 16));
     EXPECT_TRUE(LoadImageFromStream(jpeg, kind, mask, 383).isNull());
-    // A big BMP counts at the size it is shown, after the side cap.
+    // A big BMP is read whole before the side cap scales it: it counts its
+    // whole size, and says so; however thin, it shows no more.
     const std::string big = MonoBmp(4000, 4000);
-    EXPECT_EQ(LoadImageFromStream(big, kind, mask, 2048 * 2048).size(), QSize(2048, 2048));
-    EXPECT_TRUE(LoadImageFromStream(big, kind, mask, 2048 * 2048 - 1).isNull());
+    long long decoded = 0;
+    EXPECT_EQ(LoadImageFromStream(big, kind, mask, 4000 * 4000, &decoded).size(), QSize(2048, 2048));
+    EXPECT_EQ(decoded, 4000 * 4000);
+    EXPECT_TRUE(LoadImageFromStream(big, kind, mask, 4000 * 4000 - 1, &decoded).isNull());
+    EXPECT_EQ(decoded, 0);
+    std::string thin = MonoBmp(1, 4);
+    putLe32(thin, 22, 16'777'216);  // 1 x 16,777,216 in 66 bytes
+    EXPECT_TRUE(LoadImageFromStream(thin, kind, mask, 16'777'215).isNull());
+    EXPECT_TRUE(LoadImageFromStream(thin, kind, mask, 2048).isNull());
+    // A JPEG counts the size it is decoded at.
+    EXPECT_FALSE(LoadImageFromStream(jpeg, kind, mask, 384, &decoded).isNull());
+    EXPECT_EQ(decoded, 384);
     // A progressive JPEG holds its full size while decoding.
     const std::string progressive =
         platform::testing::WithClaimedSize(JpegOfColour(Qt::blue, 16, 16, false, true), 4000, 4000);
