@@ -117,6 +117,9 @@ TEST_F(ParsedTest, PagesPastTheSizeBoundShowUpToItAndSaySo) {
     // the base font, whatever the page left open.
     TSectionList doc(nullptr, nullptr);
     THtmlParser parser;
+    parser.ParseHtmlBuffer(doc, nullptr, exact.data(), exact.size());
+    EXPECT_EQ(dynamic_cast<TSection*>(doc.Items(doc.Count() - 1))->Buff, "tail");
+    doc.Clear();
     const std::string open = "<TABLE><TR><TD><FONT SIZE=7><PRE>" + std::string(kMaxPageBytes, 'y');
     EXPECT_NO_THROW(parser.ParseHtmlBuffer(doc, nullptr, open.data(), open.size()));
     auto* last = dynamic_cast<TSection*>(doc.Items(doc.Count() - 1));
