@@ -104,7 +104,12 @@ l2</TEXTAREA><INPUT TYPE=image SRC=g.gif NAME=i><INPUT TYPE=submit NAME=go VALUE
              ALIGN=left ALIGN=right BGCOLOR SRC=g.gif SRC=b.bmp SRC=p.gif MULTIPLE SIZE CHECKED NAME; do
       printf '"<%s"\n"</%s>"\n"%s"\n' "$w" "$w" "$w"
     done > "$dir/html.dict"
-    extra=(-dict="$dir/html.dict" -timeout=10)
+    # Pages up to 64 KB, so that work growing faster than the page (rows x
+    # spans, options x selections) shows. The slowest valid pages of that
+    # size (many pictures, rows, breaks or controls) take under 3 s here,
+    # under the sanitizers; an input ten times slower is a fault.
+    max_len=65536
+    extra=(-dict="$dir/html.dict" -timeout=30)
     ;;
   *)
     echo "fuzz: unknown target $target" >&2

@@ -13,7 +13,9 @@ namespace vorel {
 
 class DecodedPictures {
 public:
-    // The picture in bytes, as DecodePicture gives it (and raises for).
+    // The picture in bytes, as DecodePicture gives it (and raises for). A
+    // picture past the bounds is kept as none too: showing it again costs
+    // no second refusal.
     QImage Decode(const std::string& bytes);
 
 private:

@@ -7,8 +7,10 @@ namespace vorel {
 QImage DecodePicture(const std::string& bytes) {
     if (bytes.empty()) throw EJPEG("JPEG error: the picture is empty");
     std::string error;
-    QImage image = platform::DecodeJpeg(bytes.data(), bytes.size(), error);
-    if (image.isNull()) throw EJPEG("JPEG error: " + error);
+    bool overBound = false;
+    QImage image = platform::DecodeJpeg(bytes.data(), bytes.size(), error, 0, 0, false, platform::kMaxPicturePixels,
+                                        &overBound);
+    if (image.isNull() && !overBound) throw EJPEG("JPEG error: " + error);
     return image;
 }
 

@@ -14,7 +14,10 @@ public:
 };
 
 // The picture in bytes as an opaque RGB32 image, no side above
-// platform::kMaxDecodedSide (bigger pictures come scaled down).
+// platform::kMaxDecodedSide (bigger pictures come scaled down), decoded
+// under the viewer's bounds: at most platform::kMaxPicturePixels, and the
+// scan and work caps of platform::DecodeJpeg. A picture past them is a null
+// image (shown as none); bytes that are no JPEG raise.
 QImage DecodePicture(const std::string& bytes);
 
 }  // namespace vorel

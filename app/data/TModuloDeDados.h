@@ -62,7 +62,8 @@ public:
     void AbreBancosDeDados();
     void Session1Password(platform::TSession& sender, bool& Continue);
     // Shows picture Name of Graficos in Image; a name without a row leaves
-    // the image as it was; a blob that is not a JPEG raises EJPEG.
+    // the image as it was; a blob that is not a JPEG raises EJPEG; a picture
+    // past the decoding bounds (DecodePicture) shows none.
     void ExibeImagem(const std::string& Name, platform::TImage& Image);
 
     void TabelaTransistoresAfterScroll() { DeviceTableAfterScroll(Device::Transistores); }

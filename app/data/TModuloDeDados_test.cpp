@@ -1,5 +1,6 @@
 #include "app/data/TableSchemas.h"
 #include "app/data/Jpeg.h"
+#include "testkit/generators/jpeg/JpegTestFiles.h"
 #include "app/data/TModuloDeDados.h"
 #include "platform/qt/dbcontrols/Image.h"
 #include "platform/qt/qtglue/Messenger.h"
@@ -62,6 +63,11 @@ struct Installation {
         AddPicture(s, "DO-35", JpegOf(Qt::green));
         AddPicture(s, "garbage", "this is not a picture");
         AddPicture(s, "truncated", JpegOf(Qt::red).substr(0, 20));
+        // Past the decoding bounds: 99 empty scans of 4096 x 4096 (1.5 KB),
+        // and a progressive picture of 6000 x 6000.
+        AddPicture(s, "slow", platform::testing::ArithmeticEmptyScans(4096, 4096, 99));
+        AddPicture(s, "huge", platform::testing::WithClaimedSize(
+                                  platform::testing::JpegOfColour(Qt::red, 16, 16, false, true), 6000, 6000));
     }
     void Add(platform::TSession& s, const std::string& file, const std::map<std::string, std::string>& values) {
         platform::TTable t(&s);
@@ -210,6 +216,13 @@ TEST(ExibeImagem, FoundNotFoundAndNotAJpeg) {
     }
     EXPECT_THROW(DecodePicture(""), EJPEG);
     EXPECT_THROW(DecodePicture(std::string("\xFF\xD8\xFF", 3)), EJPEG);
+    // Pictures past the bounds show none, with no error, each time they are asked for.
+    for (const char* over : {"slow", "huge", "slow"}) {
+        m.ExibeImagem("TO-92", image);
+        ASSERT_FALSE(image.Empty());
+        EXPECT_NO_THROW(m.ExibeImagem(over, image)) << over;
+        EXPECT_TRUE(image.Empty()) << over;
+    }
 
     // A picture replaced under the same name shows as it now is, not as it was decoded before.
     m.ExibeImagem("TO-92", image);

@@ -19,6 +19,24 @@ std::string FieldText(const platform::TRecord& r, size_t i) {
     return {};
 }
 
+// A record's text as page text: markup in a description must show as
+// written, not become tags that reshape (or freeze) the page. The viewer
+// reads these four back, in text and in attribute values alike.
+std::string HtmlText(const std::string& s) {
+    std::string r;
+    r.reserve(s.size());
+    for (const char c : s) {
+        switch (c) {
+            case '&': r += "&amp;"; break;
+            case '<': r += "&lt;"; break;
+            case '>': r += "&gt;"; break;
+            case '"': r += "&quot;"; break;
+            default: r += c;
+        }
+    }
+    return r;
+}
+
 void TableHeader(std::vector<std::string>& l) {
     l.push_back(R"(<div align="center">)");
     l.push_back(R"(<table width="95%" border="1">)");
@@ -88,10 +106,12 @@ std::vector<std::string> PaginaResultadoCI(platform::TDataSet& table, const std:
         const std::string manufacturer = FieldText(r, manufacturerColumn);
         l.push_back("<tr>");
         l.push_back(kCell + std::to_string(n) + "</font></td>");
-        l.push_back(kCell + "<a href=\"" + links->Link(manufacturer, partCode) + "\">" + partCode +
-                    "</a></font></td>");
-        l.push_back(kCell + FieldText(r, desc) + "</font></td>");
-        l.push_back(kCell + manufacturer + "</font></td>");
+        // The ini's parts go in as written (they are addresses, entities and
+        // all); the code between them is record text like the rest.
+        const std::string link = links->Link(manufacturer, HtmlText(partCode));
+        l.push_back(kCell + "<a href=\"" + link + "\">" + HtmlText(partCode) + "</a></font></td>");
+        l.push_back(kCell + HtmlText(FieldText(r, desc)) + "</font></td>");
+        l.push_back(kCell + HtmlText(manufacturer) + "</font></td>");
         l.push_back("</tr>");
     }
     // As the scan it replaces, the search leaves the table after its last record.

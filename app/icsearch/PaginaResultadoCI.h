@@ -29,7 +29,8 @@ private:
 // The page for the search text (trimmed; an empty text matches nothing;
 // the match is case-sensitive), matches in key order; the table is left
 // after its last record. The ini file is read only when something matched.
-// Field values go into the page as stored.
+// Field values are written with & < > " as entities, so the viewer shows
+// them as stored.
 std::vector<std::string> PaginaResultadoCI(platform::TDataSet& icTable, const std::string& searchText,
                                            const std::filesystem::path& iniFile);
 

@@ -5,6 +5,7 @@
 #include "platform/qt/qtglue/CaseEdit.h"
 #include "platform/qt/qtglue/Messenger.h"
 #include "platform/tables/Table.h"
+#include "testkit/files/Shots.h"
 #include "testkit/files/TempDir.h"
 
 #include <QPlainTextEdit>
@@ -61,6 +62,17 @@ std::vector<std::string> row(int n, const std::string& link, const std::string& 
             "</tr>"};
 }
 
+// Every character the viewer's page holds, in order.
+std::string shownText(htmlview::THtmlDisplay& v) {
+    std::string shown;
+    for (int i = 0; i < v.Document->CharCount; ++i) {
+        char c = 0;
+        htmlview::TSectionBase* block = nullptr;
+        if (v.Document->CharAtIndex(i, c, block)) shown += c;
+    }
+    return shown;
+}
+
 class ICPage : public ::testing::Test {
 protected:
     platform::testing::TempDir dir;
@@ -105,7 +117,7 @@ protected:
 TEST_F(ICPage, MatchesInKeyOrderWithLinksFromTheIni) {
     // Keys order case-insensitively: 741, LM741, lm741x, NE555, UA741.
     const auto expected = concat({kHead, kTableHead,
-                                  row(1, "741", "741", "Op amp <classic> & cheap", "Acme"),
+                                  row(1, "741", "741", "Op amp &lt;classic&gt; &amp; cheap", "Acme"),
                                   row(2, "https://ti.com/p/LM741.html", "LM741",
                                       "General-purpose operational amplifier", "Texas Instruments"),
                                   row(3, "https://ti.com/p/lm741x.html", "lm741x", "lower case code",
@@ -182,16 +194,54 @@ TEST_F(ICPage, TabShowsThePageAndHandsLinksToTheShell) {
     tab.VisualizadorHTMLHotSpotClick(tab.VisualizadorHTML, "x", handled);
     EXPECT_TRUE(handled);
 
-    // Field values reach the viewer as stored: the unknown tag goes, the ampersand stays.
+    // Field values reach the viewer as text: the tag-like words and the ampersand show as stored.
     tab.CIPesquisa->setText("741");
     tab.BuscaIntegrados();
-    std::string shown;
-    for (int i = 0; i < v.Document->CharCount; ++i) {
-        char c = 0;
-        htmlview::TSectionBase* block = nullptr;
-        if (v.Document->CharAtIndex(i, c, block)) shown += c;
-    }
-    EXPECT_NE(shown.find("Op amp & cheap"), std::string::npos) << shown;
+    EXPECT_NE(shownText(v).find("Op amp <classic> & cheap"), std::string::npos) << shownText(v);
+}
+
+TEST_F(ICPage, MarkupInRecordsShowsAsTextAndLinksKeepTheirAddress) {
+    htmlview::SetScreenMetrics(nullptr);
+    platform::ScriptedMessenger messages;
+    // Markup that, taken as tags, spans the page's table over 99,999 rows,
+    // opens a list box, or ends the link's attribute.
+    add("HX1", "Acme", "a</font></td><td rowspan=99999>b");
+    add("HX2", "Acme", "<select multiple><option selected>x</select>");
+    add("HX3\"&<b>", "Texas <I>", "quote \" and &amp; stay");
+    writeIni("[Links]\r\nTexas <I>1=https://x.test/?a=1&b=\r\n");
+    const std::filesystem::path log = dir.Path() / "shell.log";
+    struct ShellLog {
+        explicit ShellLog(const std::filesystem::path& p) { setenv("VOREL_SHELL_LOG", p.c_str(), 1); }
+        ~ShellLog() { unsetenv("VOREL_SHELL_LOG"); }
+    } shellLog(log);
+    ICTab tab([this]() -> platform::TDataSet& { return table; }, dir.Path().string());
+    tab.resize(900, 400);
+    tab.show();
+    tab.CIPesquisa->setText("HX");
+    tab.BuscaIntegrados();
+    htmlview::THtmlDisplay& v = *tab.VisualizadorHTML;
+    const std::string shown = shownText(v);
+    for (const char* text : {"a</font></td><td rowspan=99999>b", "<select multiple><option selected>x</select>",
+                             "HX3\"&<b>", "quote \" and &amp; stay", "Texas <I>"})
+        EXPECT_NE(shown.find(text), std::string::npos) << text << " in " << shown;
+    EXPECT_TRUE(v.Document->Controls.empty());  // no list box was made
+    EXPECT_TRUE(messages.shown.empty());
+    if (const std::optional<QString> out = platform::testing::ShotsDir())
+        platform::testing::SaveShot(tab.grab(), *out + "/ic-page-markup-in-records.png");
+
+    // The third code's link: the ini's address as written, the code as stored.
+    QPoint link(-1, -1);
+    for (int y = v.PaintPanel->height() - 1; y >= 0 && link.x() < 0; y -= 2)
+        for (int x = 0; x < v.PaintPanel->width() && link.x() < 0; x += 4) {
+            v.PanelMouseMove(Qt::NoButton, {}, x, y);
+            if (v.HotSpotUrl.rfind("https://", 0) == 0) link = QPoint(x, y);
+        }
+    ASSERT_GE(link.x(), 0);
+    QTest::mouseClick(v.PaintPanel, Qt::LeftButton, {}, link);
+    std::ifstream in(log);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "open\thttps://x.test/?a=1&b=HX3\"&<b>\t\tnormal");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // lines with the Qt measurer (the per-font width table) and the fake one,
 // parses and lays out the IC result page of 100, 1,000 and 10,000 rows,
 // lays out pages of many lists and paragraphs of many controls or images,
-// and submits a form with a long TEXTAREA.
+// submits a form with a long TEXTAREA, lays out a table whose cell spans
+// every row, and loads, resets and submits a list with every option chosen.
 #include "htmlview/blocks/TextArea.h"
 #include "htmlview/layout/Canvas.h"
 #include "htmlview/layout/Section.h"
@@ -285,6 +286,80 @@ void BM_SubmitTextArea(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SubmitTextArea)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// A table of N rows whose first cell spans them all, beside the same rows
+// with that cell spanning its own row (the baseline). Measured by span,
+// the spanning cell adds its rows once: both keep items per second of one
+// order from 1,000 to 64,000 rows. Passes over every span length for every
+// row were cubic (8,000 rows: 48 s).
+std::string spannedTable(int rows, bool spanAll) {
+    std::string s = "<TABLE><TR><TD ROWSPAN=" + std::to_string(spanAll ? rows : 1) + ">x<TD>y\r\n";
+    for (int i = 1; i < rows; ++i) s += "<TR><TD>y\r\n";
+    return s + "</TABLE>";
+}
+
+void layoutSpannedTable(benchmark::State& state, bool spanAll) {
+    FakeTextMetrics fake;
+    SetScreenMetrics(&fake);
+    {
+        const std::string html = spannedTable(static_cast<int>(state.range(0)), spanAll);
+        TSectionList doc(nullptr, nullptr);
+        THtmlParser parser;
+        parser.ParseHtmlBuffer(doc, nullptr, html.data(), html.size());
+        TCanvas canvas(fake);
+        arrangeEachIteration(state, doc, canvas, 600);
+        doc.Clear();
+    }
+    SetScreenMetrics(nullptr);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_LayoutRowSpanOverAllRows(benchmark::State& state) { layoutSpannedTable(state, true); }
+BENCHMARK(BM_LayoutRowSpanOverAllRows)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutRowSpanOverOneRow(benchmark::State& state) { layoutSpannedTable(state, false); }
+BENCHMARK(BM_LayoutRowSpanOverOneRow)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+// A MULTIPLE list of N options parsed (which resets it), reset and
+// submitted, every option or every other one chosen, beside the same list
+// with one chosen (the baseline). Chosen in one selection change and read
+// once a submit, all keep items per second of one order from 1,000 to
+// 64,000 options; chosen item by item it was quadratic (20,000: 24 s).
+enum class Chosen { Every, EveryOther, One };
+
+void selectOptions(benchmark::State& state, Chosen chosen) {
+    const int n = static_cast<int>(state.range(0));
+    std::string html = "<FORM><SELECT NAME=s MULTIPLE>";
+    std::size_t expected = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool on = chosen == Chosen::Every || (chosen == Chosen::EveryOther && i % 2 == 0) ||
+                        (chosen == Chosen::One && i == n / 2);
+        expected += on ? 1 : 0;
+        html += on ? "<OPTION SELECTED>x\r\n" : "<OPTION>x\r\n";
+    }
+    html += "</SELECT></FORM>";
+    QWidget panel;
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        TSectionList doc(nullptr, &panel);
+        doc.SubmitHook = [&entries](QWidget*, const std::string&, const std::string&, const std::string&,
+                                    const std::string&, std::vector<std::string> results) { entries = results.size(); };
+        THtmlParser parser;
+        parser.ParseHtmlBuffer(doc, nullptr, html.data(), html.size());
+        doc.Forms[0]->ResetControls();
+        doc.Forms[0]->Submit(nullptr);
+    }
+    if (entries != expected) state.SkipWithError("wrong entry count");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SelectEveryOptionChosen(benchmark::State& state) { selectOptions(state, Chosen::Every); }
+BENCHMARK(BM_SelectEveryOptionChosen)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+void BM_SelectEveryOtherOptionChosen(benchmark::State& state) { selectOptions(state, Chosen::EveryOther); }
+BENCHMARK(BM_SelectEveryOtherOptionChosen)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+void BM_SelectOneOptionChosen(benchmark::State& state) { selectOptions(state, Chosen::One); }
+BENCHMARK(BM_SelectOneOptionChosen)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -96,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // an open comment: what came before it stays in the document
         }
         (void)doc.FetchBackImage();
+        // As the program's event loop would; left queued, each control's
+        // teardown would search the whole queue.
+        QCoreApplication::sendPostedEvents();
         for (int width : {600, 40}) {
             const int height = arrange(doc, width);
             (void)DumpTree(doc, true);

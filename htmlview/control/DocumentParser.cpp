@@ -1,10 +1,5 @@
 #include "htmlview/control/DocumentParser.h"
 
-#include "platform/core/runtime/Codepage.h"
-
-#include <fstream>
-#include <iterator>
-
 namespace htmlview {
 
 namespace {
@@ -27,18 +22,9 @@ public:
     }
     TParsedPage ParseFile(TSectionList& document, TStringList& names, const std::string& fileName,
                           const TParserCallbacks& callbacks) override {
-        std::ifstream in(fileName, std::ios::binary);
-        if (!in) throw EInOutError("Cannot open file " + fileName);
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) throw EInOutError("Read error in file " + fileName);
-        if (platform::HasNonAscii(bytes) && platform::IsValidUtf8(bytes)) bytes = platform::Utf8ToCp1252(bytes);
         THtmlParser p;
         hook(p, callbacks);
-        try {
-            p.ParseHtmlBuffer(document, &names, bytes.data(), bytes.size());
-        } catch (const EParseError&) {
-            // An unterminated comment ends a file; what came before it stays.
-        }
+        p.ParseHtmlFile(document, &names, fileName);  // bounded; an open comment ends the file
         return page(p);
     }
 

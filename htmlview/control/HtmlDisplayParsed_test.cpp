@@ -93,6 +93,42 @@ TEST_F(ParsedTest, Utf8FilesAndLinesBecomeWindows1252) {
     EXPECT_NE(text().find("S\xEDmbols"), std::string::npos);
 }
 
+// Page files and buffers are read up to kMaxPageBytes; a longer page shows
+// up to there and then says it was cut. The filler is a comment, so that
+// the cut also lands in one.
+TEST_F(ParsedTest, PagesPastTheSizeBoundShowUpToItAndSaySo) {
+    const std::string notice = "The rest of this page is not shown: a page may be at most 2 MB.";
+    const std::string head = "<P>first<!--", tail = "--><P>tail";
+    const std::string exact = head + std::string(kMaxPageBytes - head.size() - tail.size(), 'x') + tail;
+    ASSERT_EQ(exact.size(), kMaxPageBytes);
+    viewer->LoadFromFile(write("exact.htm", exact));
+    EXPECT_EQ(text(), "|first|tail|");
+    // One byte more: the page's last byte goes.
+    viewer->LoadFromFile(write("over.htm", head + "x" + exact.substr(head.size())));
+    EXPECT_EQ(text(), "|first|tai||" + notice + "|");
+    // Cut inside the comment, which raises nothing.
+    viewer->LoadFromFile(write("open.htm", head + std::string(kMaxPageBytes, 'x') + tail));
+    EXPECT_EQ(text(), "|first||" + notice + "|");
+    // A cut splitting a UTF-8 character drops it, not the encoding.
+    const std::string utf8 = "<P>\xC3\xA9t\xC3\xA9<!--";
+    viewer->LoadFromFile(write("u.htm", utf8 + std::string(kMaxPageBytes - utf8.size() - 1, 'x') + "\xC3\xA9"));
+    EXPECT_EQ(text(), "|\xE9t\xE9||" + notice + "|");
+    // A buffer is bounded the same way; the notice stands at the root, in
+    // the base font, whatever the page left open.
+    TSectionList doc(nullptr, nullptr);
+    THtmlParser parser;
+    parser.ParseHtmlBuffer(doc, nullptr, exact.data(), exact.size());
+    EXPECT_EQ(dynamic_cast<TSection*>(doc.Items(doc.Count() - 1))->Buff, "tail");
+    doc.Clear();
+    const std::string open = "<TABLE><TR><TD><FONT SIZE=7><PRE>" + std::string(kMaxPageBytes, 'y');
+    EXPECT_NO_THROW(parser.ParseHtmlBuffer(doc, nullptr, open.data(), open.size()));
+    auto* last = dynamic_cast<TSection*>(doc.Items(doc.Count() - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Buff, notice);
+    EXPECT_EQ(last->Fonts[0]->TheFont->NominalSize, 12);
+    EXPECT_FALSE(last->Fonts[0]->TheFont->Fixed);
+}
+
 TEST_F(ParsedTest, AnchorsAndLinksBetweenFiles) {
     std::string body = "<a href=\"two.htm#end\">go</a>";
     for (int i = 0; i < 60; ++i) body += "<p>para " + std::to_string(i) + "</p>";

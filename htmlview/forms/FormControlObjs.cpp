@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
@@ -339,13 +340,28 @@ void TListBoxFormControlObj::ResetToDefault() {
     if (!list) return;
     list->clear();
     int current = -1;
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(Options.size()));
     for (std::size_t i = 0; i < Options.size(); ++i) {
-        list->addItem(toQt(Options[i].first));
+        texts.append(toQt(Options[i].first));
         if (Options[i].second.Selected) current = static_cast<int>(i);
     }
+    list->addItems(texts);
     if (Multiple) {
-        for (std::size_t i = 0; i < Options.size(); ++i)
-            list->item(static_cast<int>(i))->setSelected(Options[i].second.Selected);
+        // One selection change for the whole list: item by item, each change
+        // merges into a selection that grows with it.
+        QItemSelection selection;
+        for (std::size_t i = 0; i < Options.size();) {
+            if (!Options[i].second.Selected) {
+                ++i;
+                continue;
+            }
+            const std::size_t first = i;
+            while (i < Options.size() && Options[i].second.Selected) ++i;
+            selection.select(list->model()->index(static_cast<int>(first), 0),
+                             list->model()->index(static_cast<int>(i - 1), 0));
+        }
+        list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     } else if (!Options.empty()) {
         list->setCurrentRow(std::max(0, current));
     }
@@ -363,8 +379,21 @@ bool TListBoxFormControlObj::submission(int index, bool chosen, std::string& s) 
 
 bool TListBoxFormControlObj::GetSubmission(int index, std::string& s) {
     QListWidget* list = ListBox();
-    if (!list || index >= list->count()) return false;
-    const bool chosen = Multiple ? list->item(index)->isSelected() : list->currentRow() == index;
+    if (!list || index >= list->count()) {
+        submitting_.clear();
+        return false;
+    }
+    if (!Multiple) return submission(index, list->currentRow() == index, s);
+    // Asking each item costs a walk over the selection's ranges; the rows
+    // are read once a submission instead.
+    if (index == 0) {
+        submitting_.assign(static_cast<std::size_t>(list->count()), false);
+        for (const QItemSelectionRange& range : list->selectionModel()->selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                submitting_[static_cast<std::size_t>(row)] = true;
+    }
+    const bool chosen = index >= 0 && static_cast<std::size_t>(index) < submitting_.size() &&
+                        submitting_[static_cast<std::size_t>(index)];
     return submission(index, chosen, s);
 }
 

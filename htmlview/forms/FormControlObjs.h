@@ -115,6 +115,9 @@ protected:
     void readAttributes(const TAttributeList* attributes);
     // The submission of item `index` when `chosen`.
     bool submission(int index, bool chosen, std::string& s) const;
+
+private:
+    std::vector<bool> submitting_;  // a multi-select's chosen rows, read at index 0 of a submission
 };
 
 class TComboFormControlObj : public TListBoxFormControlObj {

@@ -217,6 +217,23 @@ TEST_F(FormsTest, ListsSizeFromTheFixedFontAndSubmitTheirChoice) {
     lists[2]->ListBox()->setCurrentRow(1);
     doc->Forms[0]->Submit(nullptr);
     EXPECT_EQ(lastResults(), (std::vector<std::string>{"five=v1", "five=v3", "one=bb", "drop=x"}));
+
+    // Runs of chosen options go out whole; the user's changes go out with
+    // the next submit, and a reset brings back the page's choice.
+    doc->Clear();
+    parse("<FORM><SELECT NAME=m MULTIPLE><OPTION SELECTED>a<OPTION SELECTED>b<OPTION>c<OPTION SELECTED>d"
+          "<OPTION SELECTED>e<OPTION SELECTED>f</SELECT></FORM>");
+    auto* m = controls<TListBoxFormControlObj>().at(0);
+    const std::vector<std::string> chosen = {"m=a", "m=b", "m=d", "m=e", "m=f"};
+    doc->Forms[0]->Submit(nullptr);
+    EXPECT_EQ(lastResults(), chosen);
+    m->ListBox()->item(2)->setSelected(true);
+    m->ListBox()->item(0)->setSelected(false);
+    doc->Forms[0]->Submit(nullptr);
+    EXPECT_EQ(lastResults(), (std::vector<std::string>{"m=b", "m=c", "m=d", "m=e", "m=f"}));
+    doc->Forms[0]->ResetControls();
+    doc->Forms[0]->Submit(nullptr);
+    EXPECT_EQ(lastResults(), chosen);
 }
 
 TEST_F(FormsTest, EditSizesFromSizeAndTheFixedFont) {

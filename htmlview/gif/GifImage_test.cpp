@@ -175,19 +175,42 @@ TEST(GifReader, PixelsPastTheLastRowAreDropped) {
 }
 
 TEST(GifReader, BadDataEndsTheFrameNotTheFile) {
-    // Code size 12 (above 11), then a frame whose first code after a clear
-    // is the end code's neighbour (not a literal), then a good frame.
+    // A frame whose first code after a clear is the end code's neighbour
+    // (not a literal), then a good frame.
     std::string bytes = GifBuilder(2, 1)
-                            .Codes(2, 1, 12, {1, 2, 3}, 8)
                             .Codes(2, 1, 2, {4, 6, 1, 5}, 3)
                             .Image(0, 0, 2, 1, {2, 3})
                             .Done();
     GifFile f = Read(bytes);
-    ASSERT_EQ(f.Frames.size(), 3u);
+    ASSERT_EQ(f.Frames.size(), 2u);
     EXPECT_EQ(Pixels(f.Frames[0]), (std::vector<int>{0, 0}));
-    EXPECT_EQ(Pixels(f.Frames[1]), (std::vector<int>{0, 0}));
-    EXPECT_EQ(Pixels(f.Frames[2]), (std::vector<int>{2, 3}));
+    EXPECT_EQ(Pixels(f.Frames[1]), (std::vector<int>{2, 3}));
     EXPECT_EQ(f.Problem, "");
+}
+
+TEST(GifReader, ACodeSizeOutsideTwoToEightIsADamagedFile) {
+    // After a good frame, read and scanned alike: no picture, the frame named.
+    for (const int size : {0, 1, 9, 12, 255}) {
+        const std::string bytes =
+            GifBuilder(2, 1).Image(0, 0, 2, 1, {2, 3}).Codes(2, 1, size, {1, 2, 3}, 8).Done();
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        for (const bool scanOnly : {false, true}) {
+            GifFile f;
+            EXPECT_FALSE(htmlview::gif::ReadGif(data, bytes.size(), scanOnly, f)) << size;
+            EXPECT_EQ(f.Problem, "bad LZW code size " + std::to_string(size) + " in frame 2") << size;
+        }
+        TGIFImage gif;
+        EXPECT_FALSE(gif.ScanStream(data, bytes.size())) << size;
+        EXPECT_FALSE(gif.LoadStream(data, bytes.size())) << size;
+    }
+    // The bounds themselves decode.
+    for (const int size : {2, 8}) {
+        const std::string bytes = GifBuilder(2, 1).Codes(2, 1, size, {1 << size, 1, 0, (1 << size) + 1}, size + 1).Done();
+        GifFile f = Read(bytes);
+        ASSERT_EQ(f.Frames.size(), 1u) << size;
+        EXPECT_EQ(Pixels(f.Frames[0]), (std::vector<int>{1, 0})) << size;
+        EXPECT_EQ(f.Problem, "") << size;
+    }
 }
 
 TEST(GifReader, EveryCutOfAFileIsSafe) {

@@ -268,7 +268,7 @@ std::size_t DecodeImage(const std::uint8_t* data, std::size_t size, std::size_t 
     assert(pos <= size);
 
     // A cut wins over what the codes say.
-    if (codeSize < 1 || codeSize > 11) {
+    if (codeSize < kMinCodeSize || codeSize > kMaxCodeSize) {
         if (problem == PixelProblem::None) problem = PixelProblem::BadCodeSize;
         return pos;
     }
@@ -303,6 +303,7 @@ enum class Stop {
     DescriptorCut,
     FrameTooLarge,
     LocalTableCut,
+    BadCodeSize,   // the whole file is refused
     ImageDataCut,
     UnexpectedByte,
 };
@@ -460,6 +461,10 @@ Stop BlockWalker::ReadImage() {
 // Decodes the data (or skips it when scanning) and keeps the frame. Only a
 // cut ends the walk; other faults leave the rows not reached at 0.
 Stop BlockWalker::ReadImageData(GifFrame& f) {
+    if (pos_ < size_ && (data_[pos_] < kMinCodeSize || data_[pos_] > kMaxCodeSize)) {
+        byte_ = data_[pos_];
+        return Stop::BadCodeSize;
+    }
     bool cut = false;
     if (scanOnly_) {
         pos_ = pos_ < size_ ? SkipSubBlocks(data_, size_, pos_ + 1, &cut) : size_;
@@ -506,6 +511,8 @@ std::string BlockWalker::Describe(Stop stop) const {
             return "frame " + std::to_string(out_.Frames.size() + 1) + " is larger than " + std::to_string(kMaxSide) +
                    " pixels";
         case Stop::LocalTableCut: return "local colour table cut off";
+        case Stop::BadCodeSize:
+            return "bad LZW code size " + std::to_string(byte_) + " in frame " + std::to_string(out_.Frames.size() + 1);
         case Stop::ImageDataCut: return "image data of frame " + frames + " cut off";
         case Stop::UnexpectedByte: return "unexpected byte " + Hex(byte_) + " at offset " + std::to_string(offset_);
     }
@@ -535,7 +542,7 @@ bool ReadGif(const std::uint8_t* data, std::size_t size, bool scanOnly, GifFile&
     while (stop == Stop::GoOn) stop = walker.ReadBlock();
     out.Problem = walker.Describe(stop);
     walker.CoverFrames();
-    return true;
+    return stop != Stop::BadCodeSize;
 }
 
 }  // namespace htmlview::gif

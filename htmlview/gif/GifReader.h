@@ -21,6 +21,10 @@ namespace htmlview::gif {
 // (platform::kMaxDecodedSide).
 constexpr int kMaxFrames = 256;
 constexpr int kMaxSide = 2048;
+// The LZW minimum code sizes the format allows; a frame with another is
+// damaged, and so is its file: no picture, however many frames came before.
+constexpr int kMinCodeSize = 2;
+constexpr int kMaxCodeSize = 8;
 
 using ColorTable = std::array<std::uint8_t, 768>;  // 256 RGB triples, padded with zeros
 
@@ -58,8 +62,9 @@ struct GifFile {
     std::string Problem;  // why the parse ended early; empty after a trailer
 };
 
-// Reads a whole file. Returns false when the data does not start with "GIF"
-// or the screen descriptor is cut off (nothing usable); otherwise true with
+// Reads a whole file. Returns false when the data does not start with "GIF",
+// the screen descriptor is cut off or a frame has a code size outside
+// kMinCodeSize..kMaxCodeSize (nothing usable); otherwise true with
 // the frames read, and `Problem` saying why reading stopped early if it did.
 // With scanOnly the frames are counted and measured but not decoded.
 bool ReadGif(const std::uint8_t* data, std::size_t size, bool scanOnly, GifFile& out);

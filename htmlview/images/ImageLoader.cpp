@@ -19,12 +19,6 @@ using platform::kMaxDecodedSide;
 // A reader may allocate this many pixels before the result is scaled down.
 constexpr long long kMaxReadPixels = 16LL * 1024 * 1024;
 
-QSize cappedSize(QSize size) {
-    if (size.width() > kMaxDecodedSide || size.height() > kMaxDecodedSide)
-        size = size.scaled(kMaxDecodedSide, kMaxDecodedSide, Qt::KeepAspectRatio);
-    return size;
-}
-
 QImage capped(QImage img) {
     if (img.width() > kMaxDecodedSide || img.height() > kMaxDecodedSide)
         img = img.scaled(kMaxDecodedSide, kMaxDecodedSide, Qt::KeepAspectRatio, Qt::FastTransformation);
@@ -32,15 +26,13 @@ QImage capped(QImage img) {
 }
 
 // A BMP through Qt's reader, refused from its header when it claims more
-// than the reader may allocate or, once capped, more than MaxPixels.
+// than the reader may allocate or than MaxPixels: the reader holds it whole
+// before it is capped.
 QImage readBmp(std::string_view bytes, long long maxPixels) {
     TBmpHeader header;
     if (!ReadBmpHeader(bytes, header)) return {};
-    const QSize size(header.Width, header.Height);
-    const QSize shown = cappedSize(size);
-    if (static_cast<long long>(size.width()) * size.height() > kMaxReadPixels ||
-        static_cast<long long>(shown.width()) * shown.height() > maxPixels)
-        return {};
+    const long long pixels = static_cast<long long>(header.Width) * header.Height;
+    if (pixels > kMaxReadPixels || pixels > maxPixels) return {};
     const std::string whole = CompleteBmp(bytes, header);
     if (whole.empty()) return {};
     QByteArray data = QByteArray::fromRawData(whole.data(), static_cast<qsizetype>(whole.size()));
@@ -60,13 +52,26 @@ QImage decodeJpeg(std::string_view bytes, long long maxPixels) {
         platform::DecodeJpeg(bytes.data(), bytes.size(), error, 0, 0, DisplayBits() <= 8, maxPixels));
 }
 
-// BMP and JPEG only.
-QImage decodeBitmap(std::string_view bytes, long long maxPixels) {
-    switch (GetImageType(bytes)) {
-        case ikBmp: return readBmp(bytes, maxPixels);
-        case ikJpeg: return decodeJpeg(bytes, maxPixels);
-        default: return {};
+// What decoding the bytes holds at once, from the header (0 when unreadable).
+long long decodeSize(std::string_view bytes, TImageKind kind) {
+    if (kind == ikBmp) {
+        TBmpHeader header;
+        return ReadBmpHeader(bytes, header) ? static_cast<long long>(header.Width) * header.Height : 0;
     }
+    platform::TJpegHeader header;
+    std::string error;
+    return platform::ReadJpegHeader(bytes.data(), bytes.size(), header, error) ? platform::JpegDecodePixels(header)
+                                                                               : 0;
+}
+
+// BMP and JPEG only; DecodePixels as in the header.
+QImage decodeBitmap(std::string_view bytes, long long maxPixels, long long* decodePixels) {
+    const TImageKind kind = GetImageType(bytes);
+    QImage img;
+    if (kind == ikBmp) img = readBmp(bytes, maxPixels);
+    else if (kind == ikJpeg) img = decodeJpeg(bytes, maxPixels);
+    if (decodePixels) *decodePixels = img.isNull() ? 0 : decodeSize(bytes, kind);
+    return img;
 }
 
 TColor colourOf(QRgb p) { return static_cast<TColor>(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16)); }
@@ -86,34 +91,38 @@ bool readPictureFile(const std::string& fileName, std::string& bytes) {
 QImage LoadImageFromFile(const std::string& fileName, bool realize, long long maxPixels) {
     std::string bytes;
     if (!readPictureFile(fileName, bytes)) return {};
-    QImage img = decodeBitmap(bytes, maxPixels);
+    QImage img = decodeBitmap(bytes, maxPixels, nullptr);
     return realize ? RealizeToPalette(img) : img;
 }
 
 QImage LoadRealizedImage(const std::string& fileName) { return LoadImageFromFile(fileName, true); }
 
-QImage LoadImageWithMask(const std::string& fileName, TImageTransp& transpKind, QImage& mask, long long maxPixels) {
+QImage LoadImageWithMask(const std::string& fileName, TImageTransp& transpKind, QImage& mask, long long maxPixels,
+                         long long* decodePixels) {
     mask = QImage();
+    if (decodePixels) *decodePixels = 0;
     std::string bytes;
     if (!readPictureFile(fileName, bytes)) return {};
     const std::string ext = lowerExtension(fileName);
     TColor colour = 0;
     if (ext == ".gif" && GifTransparentColor(bytes, colour)) transpKind = itGif;
     else if (ext == ".png" && PngTransparentColor(bytes, colour)) transpKind = itPng;
-    QImage img = decodeBitmap(bytes, maxPixels);
+    QImage img = decodeBitmap(bytes, maxPixels, decodePixels);
     if (transpKind == itNone || img.isNull()) return RealizeToPalette(img);
     mask = MakeMask(img, transpKind != itLowerLeft, colour);
     if (mask.isNull()) return {};
     return RealizeToPalette(img);
 }
 
-QImage LoadImageFromStream(std::string_view bytes, TImageTransp& transpKind, QImage& mask, long long maxPixels) {
+QImage LoadImageFromStream(std::string_view bytes, TImageTransp& transpKind, QImage& mask, long long maxPixels,
+                           long long* decodePixels) {
     mask = QImage();
+    if (decodePixels) *decodePixels = 0;
     if (bytes.size() < 20) return {};
     const TImageKind kind = GetImageType(bytes);
     if (kind != ikBmp && kind != ikJpeg) return {};
     if (kind == ikJpeg) transpKind = itNone;
-    QImage img = decodeBitmap(bytes, maxPixels);
+    QImage img = decodeBitmap(bytes, maxPixels, decodePixels);
     if (img.isNull()) return {};
     if (transpKind == itLowerLeft) mask = MakeMask(img, false, 0);
     return RealizeToPalette(img);

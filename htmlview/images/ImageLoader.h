@@ -5,9 +5,12 @@
 // caller shows its broken-image stand-in. No decoded side exceeds
 // platform::kMaxDecodedSide: JPEG is decoded scaled down by libjpeg, other
 // formats are scaled after reading, and a header claiming more than the
-// reader may allocate is refused. A picture whose decoded size, as its
-// header tells, holds more than MaxPixels (what the caller's budget has
-// left) is refused before anything is decoded. Every pixel of a result is
+// reader may allocate is refused. A picture whose decode, as its header
+// tells, holds more than MaxPixels (what the caller's budget has left) is
+// refused before anything is decoded: a BMP counts its whole size, which is
+// read before it is scaled, however thin; a JPEG the size libjpeg decodes it
+// at (its full size when stored in several scans). DecodePixels, when given,
+// receives that count for a picture that loads. Every pixel of a result is
 // defined: see BmpData.h. Files are read only when regular and at most
 // kMaxPictureFile bytes long.
 #include "htmlview/images/ImageKinds.h"
@@ -29,11 +32,11 @@ QImage LoadRealizedImage(const std::string& fileName);
 // the lower-left pixel's colour; out, itGif or itPng when a ".gif" or ".png"
 // file declares a transparent colour. The mask stays null when none applies.
 QImage LoadImageWithMask(const std::string& fileName, TImageTransp& transpKind, QImage& mask,
-                         long long maxPixels = kNoPixelLimit);
+                         long long maxPixels = kNoPixelLimit, long long* decodePixels = nullptr);
 // BMP or JPEG bytes (fewer than 20 bytes give none); TranspKind as above
 // (JPEG clears it).
 QImage LoadImageFromStream(std::string_view bytes, TImageTransp& transpKind, QImage& mask,
-                           long long maxPixels = kNoPixelLimit);
+                           long long maxPixels = kNoPixelLimit, long long* decodePixels = nullptr);
 
 // A monochrome mask of the picture's size: 1 (white) where the pixel has
 // Colour (0x00BBGGRR), 0 elsewhere; without UseColour the colour of the

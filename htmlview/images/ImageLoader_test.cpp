@@ -128,6 +128,11 @@ TEST(ImageLoader, WhatGivesNoPicture) {
     EXPECT_TRUE(LoadImageFromStream(TransparentGif(), kind, mask).isNull());  // GIFs go to the GIF decoder
     EXPECT_TRUE(LoadImageFromStream(std::string(100, 'x'), kind, mask).isNull());
     EXPECT_TRUE(LoadImageFromStream(JpegOfColour(Qt::red, 8, 8).substr(0, 30), kind, mask).isNull());
+    // Pixel data said to start inside the headers, plain or RLE.
+    for (std::string inside : {bmp, RleBmp(false, std::string("\x04\x01\x00\x01", 4))}) {
+        putLe32(inside, 10, 30);
+        EXPECT_TRUE(LoadImageFromStream(inside, kind, mask).isNull());
+    }
     // A BMP header claiming a huge picture is refused before anything is allocated.
     std::string huge = bmp;
     huge[18] = huge[19] = huge[22] = huge[23] = '\x7F';
@@ -153,6 +158,14 @@ TEST(ImageLoader, PixelsAFileDoesNotSetAreClearedNotLeftToChance) {
     img = LoadImageFromStream(RleBmp(true, std::string("\x03\x12\x00\x01", 4)), kind, mask);
     ASSERT_EQ(img.size(), QSize(4, 1));
     EXPECT_EQ(rowOf(img, 0), (std::vector<QColor>{red, green, red, c0}));
+    // A run longer than its row stops at the row's end: the next row, and
+    // past the top row the memory after the picture, are not touched.
+    img = LoadImageFromStream(RleBmp(false, std::string("\x06\x01\x00\x00\x00\x00\x06\x02\x00\x01", 10)),
+                              kind, mask);
+    ASSERT_EQ(img.size(), QSize(4, 3));
+    EXPECT_EQ(rowOf(img, 2), std::vector<QColor>(4, red));
+    EXPECT_EQ(rowOf(img, 1), std::vector<QColor>(4, c0));
+    EXPECT_EQ(rowOf(img, 0), std::vector<QColor>(4, green));
     // Data cut inside a run, and jumps far outside the picture, stay inside it.
     img = LoadImageFromStream(RleBmp(false, std::string("\x00\x02\xFF\xFF\x05", 5)), kind, mask);
     ASSERT_EQ(img.size(), QSize(4, 3));
@@ -189,10 +202,21 @@ TEST(ImageLoader, PicturesOverTheBudgetLeftAreRefusedFromTheirHeader) {
     const std::string jpeg = JpegOfColour(Qt::blue, 24, 16);
     EXPECT_EQ(LoadImageFromStream(jpeg, kind, mask, 384).size(), QSize(24, 16));
     EXPECT_TRUE(LoadImageFromStream(jpeg, kind, mask, 383).isNull());
-    // A big BMP counts at the size it is shown, after the side cap.
+    // A big BMP is read whole before the side cap scales it: it counts its
+    // whole size, and says so; however thin, it shows no more.
     const std::string big = MonoBmp(4000, 4000);
-    EXPECT_EQ(LoadImageFromStream(big, kind, mask, 2048 * 2048).size(), QSize(2048, 2048));
-    EXPECT_TRUE(LoadImageFromStream(big, kind, mask, 2048 * 2048 - 1).isNull());
+    long long decoded = 0;
+    EXPECT_EQ(LoadImageFromStream(big, kind, mask, 4000 * 4000, &decoded).size(), QSize(2048, 2048));
+    EXPECT_EQ(decoded, 4000 * 4000);
+    EXPECT_TRUE(LoadImageFromStream(big, kind, mask, 4000 * 4000 - 1, &decoded).isNull());
+    EXPECT_EQ(decoded, 0);
+    std::string thin = MonoBmp(1, 4);
+    putLe32(thin, 22, 16'777'216);  // 1 x 16,777,216 in 66 bytes
+    EXPECT_TRUE(LoadImageFromStream(thin, kind, mask, 16'777'215).isNull());
+    EXPECT_TRUE(LoadImageFromStream(thin, kind, mask, 2048).isNull());
+    // A JPEG counts the size it is decoded at.
+    EXPECT_FALSE(LoadImageFromStream(jpeg, kind, mask, 384, &decoded).isNull());
+    EXPECT_EQ(decoded, 384);
     // A progressive JPEG holds its full size while decoding.
     const std::string progressive =
         platform::testing::WithClaimedSize(JpegOfColour(Qt::blue, 16, 16, false, true), 4000, 4000);

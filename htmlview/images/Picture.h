@@ -27,6 +27,9 @@ public:
 struct TPicture {
     QImage Bitmap;
     std::shared_ptr<TAnimatedImage> Animation;
+    // What decoding it held at once, when more than Bitmap (a picture read
+    // whole, then scaled down); 0 otherwise.
+    long long DecodePixels = 0;
 
     int Width() const { return Animation ? Animation->Width() : Bitmap.width(); }
     int Height() const { return Animation ? Animation->Height() : Bitmap.height(); }

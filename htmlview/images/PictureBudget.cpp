@@ -1,5 +1,6 @@
 #include "htmlview/images/PictureBudget.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace htmlview {
@@ -20,7 +21,8 @@ bool TPictureBudget::TakeOnce(const std::string& key, long long pixels) {
 }
 
 long long PicturePixels(const TPicture& picture) {
-    long long pixels = static_cast<long long>(picture.Bitmap.width()) * picture.Bitmap.height();
+    long long pixels =
+        std::max(static_cast<long long>(picture.Bitmap.width()) * picture.Bitmap.height(), picture.DecodePixels);
     if (picture.Animation) pixels += picture.Animation->PixelCount();
     return pixels;
 }

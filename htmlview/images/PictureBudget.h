@@ -1,12 +1,14 @@
 #pragma once
 // How many pixels the pictures of one document may hold. Every picture the
-// document takes, decoded or from the cache, is charged its pixel count (an
+// document takes, decoded or from the cache, is charged its pixel count (a
+// picture read whole before it was scaled down: its whole size; an
 // animation: every frame and its composition surface) once, however many of
 // its images show it; one that does not fit what is left is refused, and
 // the image shows the broken picture. With sides capped at
 // platform::kMaxDecodedSide for every format, this bounds what one page can
 // make the viewer allocate.
 #include "htmlview/images/Picture.h"
+#include "platform/core/imaging/Jpeg.h"
 
 #include <set>
 #include <string>
@@ -14,7 +16,7 @@
 namespace htmlview {
 
 // 128 MB of 32-bit pixels.
-constexpr long long kDocumentPicturePixels = 32LL * 1024 * 1024;
+constexpr long long kDocumentPicturePixels = platform::kMaxPicturePixels;
 
 class TPictureBudget {
 public:
@@ -42,7 +44,8 @@ private:
     std::set<std::string> charged_;
 };
 
-// What a picture holds in pixels: its bitmap and, for an animation, its frames and surfaces.
+// What a picture holds in pixels: its bitmap, or what its decode held when
+// that was more, and, for an animation, its frames and surfaces.
 long long PicturePixels(const TPicture& picture);
 
 }  // namespace htmlview

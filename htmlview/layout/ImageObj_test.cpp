@@ -217,6 +217,29 @@ TEST_F(ImageTest, PicturesPastTheDocumentsBudgetShowTheBrokenPicture) {
     EXPECT_NE(img[0]->Image, BrokenImage());
     EXPECT_EQ(img[1]->Image, BrokenImage());
     EXPECT_EQ(doc->PictureBudget.Used(), 2'000'000);
+
+    // A thin BMP is read whole before it is scaled down: 8192 x 4 shows as
+    // 2048 x 1 but counts 32,768 pixels, and once that does not fit what is
+    // left it is refused before it is read.
+    doc->Clear();
+    doc->PictureBudget = TPictureBudget(3 * 8192 * 4 + 2047);
+    const std::string thin = BmpOf(filled(8192, 4, Qt::red));
+    page.clear();
+    for (int i = 0; i < 5; ++i) {
+        files["thin" + std::to_string(i) + ".bmp"] = thin;
+        page += "<IMG SRC=thin" + std::to_string(i) + ".bmp>";
+    }
+    parse(page);
+    arrange(400);
+    img = images();
+    ASSERT_EQ(img.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_NE(img[i]->Image, BrokenImage()) << i;
+        EXPECT_EQ(img[i]->Image->Bitmap.size(), QSize(2048, 1));
+    }
+    EXPECT_EQ(img[3]->Image, BrokenImage());
+    EXPECT_EQ(img[4]->Image, BrokenImage());
+    EXPECT_EQ(doc->PictureBudget.Used(), 3 * 8192 * 4);
 }
 
 // An animation holds frame 1's bitmap, every frame and its composition

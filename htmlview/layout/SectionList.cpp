@@ -169,10 +169,11 @@ std::shared_ptr<const TPicture> fromGif(const std::string& bytes, std::uint8_t& 
     return p;
 }
 
-std::shared_ptr<const TPicture> fromBitmap(QImage bitmap) {
+std::shared_ptr<const TPicture> fromBitmap(QImage bitmap, long long decodePixels) {
     if (bitmap.isNull()) return nullptr;
     auto p = std::make_shared<TPicture>();
     p->Bitmap = std::move(bitmap);
+    p->DecodePixels = decodePixels;
     return p;
 }
 
@@ -188,9 +189,10 @@ std::shared_ptr<const TPicture> decodeBytes(const std::string& bytes, std::uint8
     const TImageKind kind = GetImageType(bytes);
     if (kind == ikGif87 || kind == ikGif89) return fromGif(bytes, transparent, mask, maxPixels);
     auto kindIn = static_cast<TImageTransp>(transparent);
-    auto p = fromBitmap(LoadImageFromStream(bytes, kindIn, mask, maxPixels));
+    long long decodePixels = 0;
+    QImage bitmap = LoadImageFromStream(bytes, kindIn, mask, maxPixels, &decodePixels);
     transparent = kindIn;
-    return p;
+    return fromBitmap(std::move(bitmap), decodePixels);
 }
 }  // namespace
 
@@ -270,7 +272,9 @@ std::shared_ptr<const TPicture> TSectionList::fetchPicture(const std::string& na
         }
         if (!pic) {
             auto kind = static_cast<TImageTransp>(transparent);
-            pic = fromBitmap(LoadImageWithMask(name, kind, mask, PictureBudget.Left()));
+            long long decodePixels = 0;
+            QImage bitmap = LoadImageWithMask(name, kind, mask, PictureBudget.Left(), &decodePixels);
+            pic = fromBitmap(std::move(bitmap), decodePixels);
             transparent = kind;
         }
     }

@@ -11,6 +11,7 @@
 #include "platform/core/runtime/Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -115,9 +116,13 @@ THtmlParser::~THtmlParser() = default;
 
 // ---- entry points ----
 
+const char* const kPageCutNotice =
+    "<HR><P><B>The rest of this page is not shown: a page may be at most 2 MB.</B>";
+
 void THtmlParser::ParseHtmlBuffer(TSectionList& document, TStringList* nameList, const char* buffer, size_t length) {
-    tok_.SetBuffer(buffer, length);
-    run(document, nameList);
+    const bool cut = length > kMaxPageBytes;
+    tok_.SetBuffer(buffer, std::min(length, kMaxPageBytes));
+    run(document, nameList, cut);
 }
 
 void THtmlParser::ParseHtmlStrings(TSectionList& document, TStringList* nameList,
@@ -126,22 +131,43 @@ void THtmlParser::ParseHtmlStrings(TSectionList& document, TStringList* nameList
     run(document, nameList);
 }
 
+namespace {
+// A page file's text as the viewer takes it: valid UTF-8 with non-ASCII
+// characters becomes Windows-1252, anything else stays. A cut may split the
+// last UTF-8 sequence; that character goes rather than the whole encoding.
+void toViewerText(std::string& bytes, bool cut) {
+    if (!platform::HasNonAscii(bytes)) return;
+    std::size_t keep = bytes.size();
+    if (cut) {
+        const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+        for (int i = 0; i < 3 && keep > 0 && (at(keep - 1) & 0xC0) == 0x80; ++i) --keep;
+        if (keep > 0 && at(keep - 1) >= 0xC0) --keep;
+    }
+    const std::string whole = bytes.substr(0, keep);
+    if (platform::IsValidUtf8(whole)) bytes = platform::Utf8ToCp1252(whole);
+}
+}  // namespace
+
 void THtmlParser::ParseHtmlFile(TSectionList& document, TStringList* nameList, const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw EInOutError("Cannot open file " + fileName);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // One byte past the bound tells a cut page from one of exactly that size.
+    std::string bytes(kMaxPageBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) throw EInOutError("Read error in file " + fileName);
-    // A file in UTF-8 enters the viewer as Windows-1252; any other is taken as it is.
-    if (platform::HasNonAscii(bytes) && platform::IsValidUtf8(bytes)) bytes = platform::Utf8ToCp1252(bytes);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    const bool cut = bytes.size() > kMaxPageBytes;
+    if (cut) bytes.resize(kMaxPageBytes);
+    toViewerText(bytes, cut);
     tok_.SetBuffer(bytes.data(), bytes.size());
     try {
-        run(document, nameList);
+        run(document, nameList, cut);
     } catch (const EParseError&) {
         // An unterminated comment ends the file; what came before it stays.
     }
 }
 
-void THtmlParser::run(TSectionList& document, TStringList* nameList) {
+void THtmlParser::run(TSectionList& document, TStringList* nameList, bool cut) {
     initParser(document, nameList);
     // An open comment ends the input; everything before it, the text right
     // before it included, is parsed, and the error is raised afterwards.
@@ -155,6 +181,12 @@ void THtmlParser::run(TSectionList& document, TStringList* nameList) {
         throw;
     }
     cleanUp();
+    if (cut) {
+        // At the root, after whatever the page left open, in the base font.
+        THtmlParser notice;
+        notice.ParseHtmlBuffer(document, nameList, kPageCutNotice, std::strlen(kPageCutNotice));
+        return;  // a comment open at the cut is cut, not unterminated
+    }
     if (tok_.OpenCommentAtEnd) throw EParseError(THtmlTokenizer::kOpenCommentMessage);
 }
 

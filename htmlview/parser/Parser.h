@@ -38,6 +38,12 @@ using TFormControlMaker = std::function<TFormControlObj*(THtmlSymbol tag, TSecti
 constexpr int kMaxNesting = 32;
 // Tables nest at most this deep.
 constexpr int kMaxTableNesting = 16;
+// A page from a file or a buffer is read up to this many bytes (its layout
+// takes a few hundred times as much); a longer one is shown up to here,
+// followed by kPageCutNotice. Line lists are the program's own pages and
+// are read whole.
+constexpr size_t kMaxPageBytes = 2 * 1024 * 1024;
+extern const char* const kPageCutNotice;
 
 class THtmlParser {
 public:
@@ -56,13 +62,15 @@ public:
     // NAME -> the section holding it); nullptr uses the document's. Bytes are
     // Windows-1252. An unterminated comment raises EParseError from a buffer
     // or line list after what was built is in the document; from a file the
-    // tree built so far is kept and the load completes.
+    // tree built so far is kept and the load completes. A buffer or file past
+    // kMaxPageBytes is cut there (a comment the cut leaves open raises
+    // nothing).
     void ParseHtmlBuffer(TSectionList& document, TStringList* nameList, const char* buffer, size_t length);
     void ParseHtmlStrings(TSectionList& document, TStringList* nameList, const std::vector<std::string>& lines);
     void ParseHtmlFile(TSectionList& document, TStringList* nameList, const std::string& fileName);
 
 private:
-    void run(TSectionList& document, TStringList* nameList);
+    void run(TSectionList& document, TStringList* nameList, bool cut = false);
     void initParser(TSectionList& document, TStringList* nameList);
     void cleanUp();
 

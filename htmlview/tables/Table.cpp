@@ -640,21 +640,34 @@ int ThtmlTable::measureRow(TCanvas& canvas, TCellList& row, int span) {
 }
 
 void ThtmlTable::measureRowHeights(TCanvas& canvas, std::vector<int>& heights) {
+    // Passes by growing span, rows in order within a pass. Only a row that
+    // holds a cell of the pass's span can change a height, so each pass
+    // visits just those rows (bucketed by span in one sweep) and sums the
+    // heights each such row's cells span: the work is the grid's size, not
+    // rows x spans x span length.
     const int rowCount = Rows.Count();
     for (int r = 0; r < rowCount; ++r) setCellWidths(*Rows[r]);
-    for (int s = 1; s <= maxRowSpan_; ++s) {
-        for (int r = 0; r + s <= rowCount; ++r) {
+    for (int r = 0; r < rowCount; ++r) heights[static_cast<size_t>(r)] = measureRow(canvas, *Rows[r], 1);
+    std::vector<std::vector<int>> rowsBySpan(static_cast<size_t>(maxRowSpan_) + 1);
+    for (int r = 0; r < rowCount; ++r) {
+        const TCellList& row = *Rows[r];
+        for (int i = 0; i < row.Count(); ++i) {
+            const int s = row[i]->SpanRows;
+            assert(s <= maxRowSpan_ && r + s <= rowCount);  // Initialize cut spans to the rows left
+            if (s < 2 || !row[i]->Content || r + s > rowCount) continue;
+            std::vector<int>& rows = rowsBySpan[static_cast<size_t>(s)];
+            if (rows.empty() || rows.back() != r) rows.push_back(r);
+        }
+    }
+    for (int s = 2; s <= maxRowSpan_; ++s) {
+        for (const int r : rowsBySpan[static_cast<size_t>(s)]) {
             const int h = measureRow(canvas, *Rows[r], s);
-            if (s == 1) {
-                heights[static_cast<size_t>(r)] = h;
-            } else {
-                int sum = 0;
-                for (int k = r; k < r + s; ++k) sum += heights[static_cast<size_t>(k)];
-                if (sum < h) {
-                    const int add = (h - sum) / s;
-                    for (int k = r; k < r + s; ++k) heights[static_cast<size_t>(k)] += add;
-                    heights[static_cast<size_t>(r + s - 1)] += (h - sum) - add * s;
-                }
+            int sum = 0;
+            for (int k = r; k < r + s; ++k) sum += heights[static_cast<size_t>(k)];
+            if (sum < h) {
+                const int add = (h - sum) / s;
+                for (int k = r; k < r + s; ++k) heights[static_cast<size_t>(k)] += add;
+                heights[static_cast<size_t>(r + s - 1)] += (h - sum) - add * s;
             }
         }
     }

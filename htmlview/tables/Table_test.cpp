@@ -125,6 +125,32 @@ TEST_F(ParserTest, SpansExpandIntoAGrid) {
     EXPECT_EQ((*u.Rows[1])[2]->Content->TopY, 32);
 }
 
+TEST_F(ParserTest, RowSpansGrowTheirRowsShortestSpanFirst) {
+    // 16 pixels a line. Single rows: x, q, z/w give 16; row 1 has none.
+    // Span 2 (B, 7 lines = 112) over rows 1-2 (0 + 16): 48 each.
+    // Span 3 (A, 10 lines = 160) over rows 0-2 (16 + 48 + 64 = 128): 10
+    // each, the remainder 2 to the last. Taken longest first, A would share
+    // its height before B and the rows would differ.
+    const auto lines = [](int n) {
+        std::string s = "l";
+        for (int i = 1; i < n; ++i) s += "<BR>l";
+        return s;
+    };
+    parse("<TABLE CELLSPACING=0 CELLPADDING=0><TR><TD ROWSPAN=3>" + lines(10) + "<TD>x<TR><TD ROWSPAN=2>" +
+          lines(7) + "<TR><TD>q<TR><TD>z<TD>w</TABLE>");
+    arrange(600);
+    ThtmlTable& t = *table();
+    EXPECT_EQ(rowHeights(t), (std::vector<int>{26, 58, 76, 16}));
+    EXPECT_EQ((*t.Rows[0])[0]->CellHeight, 160);
+    EXPECT_EQ((*t.Rows[1])[1]->CellHeight, 58 + 76);
+
+    // A span reaching past the last row is cut there and counted over the rows it has.
+    doc->Clear();
+    parse("<TABLE CELLSPACING=0 CELLPADDING=0><TR><TD>x<TD ROWSPAN=99999>" + lines(4) + "<TR><TD>y</TABLE>");
+    arrange(600);
+    EXPECT_EQ(rowHeights(*table()), (std::vector<int>{32, 32}));  // 64 over 16 + 16
+}
+
 TEST_F(ParserTest, RowsWithoutSpansLandAsWithSpans) {
     // The same rows laid out one by one and, with a row span further down,
     // in passes: every cell ends up in the same place with the same index.

@@ -112,6 +112,9 @@ struct Page {
         }
         base = parser.BaseHref;
         doc.FetchBackImage();
+        // What the program's event loop would deliver to the new controls;
+        // left queued, each control's teardown would search the whole queue.
+        QCoreApplication::sendPostedEvents();
     }
     int arrange(TCanvas& canvas, int width) {
         int ci = 0, mw = 0;

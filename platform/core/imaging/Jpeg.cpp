@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include <jpeglib.h>
 
@@ -14,6 +15,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool overBound;  // a bound refused the picture, not its data
 };
 
 // libjpeg's own handler would exit(); this one jumps back to the decoder.
@@ -26,13 +28,30 @@ extern "C" void OnError(j_common_ptr cinfo) {
 // Warnings (a short file, odd markers) are not shown on stderr.
 extern "C" void OnMessage(j_common_ptr) {}
 
-// Called as libjpeg reads on; ends a decode that has gone past the scan cap.
+// libjpeg's progress hook with what it needs to weigh a scan.
+struct Progress {
+    jpeg_progress_mgr pub;
+    long long coefficientBytes = 0;  // one scan's pass; 0 for a single-scan picture
+};
+static_assert(std::is_standard_layout_v<Progress>, "libjpeg hands back the address of its first member");
+
+// Called as libjpeg reads on (every row of every scan); ends a decode that
+// has gone past the scan cap or the work cap.
 extern "C" void OnProgress(j_common_ptr cinfo) {
     if (cinfo->is_decompressor == 0) return;
     const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number <= kMaxJpegScans) return;
+    const auto* progress = reinterpret_cast<const Progress*>(cinfo->progress);
+    const long long scans = d->input_scan_number;
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::snprintf(err->message, sizeof err->message, "Picture has more than %d scans", kMaxJpegScans);
+    if (scans > kMaxJpegScans) {
+        std::snprintf(err->message, sizeof err->message, "Picture has more than %d scans", kMaxJpegScans);
+    } else if (scans * progress->coefficientBytes > kMaxJpegScanBytes) {
+        std::snprintf(err->message, sizeof err->message, "Picture has more scans than its size allows (%lld of %u x %u)",
+                      scans, d->image_width, d->image_height);
+    } else {
+        return;
+    }
+    err->overBound = true;
     std::longjmp(err->jump, 1);
 }
 
@@ -66,14 +85,13 @@ bool Decode(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned cha
     header->Greyscale = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     header->MultiScan = jpeg_has_multiple_scans(cinfo) != 0;
     header->CoefficientBytes = header->MultiScan ? coefficientBytes(cinfo) : 0;
+    reinterpret_cast<Progress*>(cinfo->progress)->coefficientBytes = header->CoefficientBytes;
     if (req->headerOnly) return true;
     // Every bound is settled here, from the header, before memory is taken.
     const int denom = JpegScaleFor(header->Width, header->Height, req->showW, req->showH);
-    const long long fullPixels = static_cast<long long>(header->Width) * header->Height;
-    const long long decodedPixels = static_cast<long long>((header->Width + denom - 1) / std::max(denom, 1)) *
-                                    ((header->Height + denom - 1) / std::max(denom, 1));
-    const bool overBudget = decodedPixels > req->maxPixels || (header->MultiScan && fullPixels > req->maxPixels);
+    const bool overBudget = JpegDecodePixels(*header, req->showW, req->showH) > req->maxPixels;
     if (denom == 0 || header->CoefficientBytes > kMaxCoefficientBytes || overBudget) {
+        err->overBound = true;
         std::snprintf(err->message, sizeof err->message, "Picture too large (%d x %d%s)", header->Width,
                       header->Height, header->MultiScan ? " in several scans" : "");
         return false;
@@ -123,31 +141,33 @@ bool Decode(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned cha
 }
 
 bool Run(const void* data, std::size_t size, const Request& req, TJpegHeader& header, QImage& image,
-         std::string& error) {
+         std::string& error, bool& overBound) {
+    overBound = false;
     if (!data || size == 0) {
         error = "the picture is empty";
         return false;
     }
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    jpeg_progress_mgr progress;
+    Progress progress;
     std::memset(&cinfo, 0, sizeof cinfo);
     std::memset(&err, 0, sizeof err);
-    std::memset(&progress, 0, sizeof progress);
+    std::memset(&progress.pub, 0, sizeof progress.pub);
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.output_message = OnMessage;
-    progress.progress_monitor = OnProgress;
+    progress.pub.progress_monitor = OnProgress;
     bool ok = false;
     if (!setjmp(err.jump)) {
         jpeg_create_decompress(&cinfo);
-        cinfo.progress = &progress;
+        cinfo.progress = &progress.pub;
         ok = Decode(&cinfo, &err, static_cast<const unsigned char*>(data),
                     static_cast<unsigned long>(size), &req, &header, &image);
     }
     jpeg_destroy_decompress(&cinfo);
     if (!ok) {
         error = err.message;
+        overBound = err.overBound;
         image = QImage();
     }
     return ok;
@@ -166,15 +186,23 @@ int JpegScaleFor(int w, int h, int showW, int showH) {
     return 0;
 }
 
+long long JpegDecodePixels(const TJpegHeader& header, int showW, int showH) {
+    const long long full = static_cast<long long>(header.Width) * header.Height;
+    const int denom = JpegScaleFor(header.Width, header.Height, showW, showH);
+    if (header.MultiScan || denom == 0) return full;
+    return static_cast<long long>((header.Width + denom - 1) / denom) * ((header.Height + denom - 1) / denom);
+}
+
 bool ReadJpegHeader(const void* data, std::size_t size, TJpegHeader& header, std::string& error) {
     Request req;
     req.headerOnly = true;
     QImage unused;
-    return Run(data, size, req, header, unused, error);
+    bool overBound = false;
+    return Run(data, size, req, header, unused, error, overBound);
 }
 
 QImage DecodeJpeg(const void* data, std::size_t size, std::string& error, int showWidth, int showHeight,
-                  bool grey, long long maxPixels) {
+                  bool grey, long long maxPixels, bool* overBound) {
     Request req;
     req.maxPixels = maxPixels;
     req.showW = std::max(0, showWidth);
@@ -182,7 +210,9 @@ QImage DecodeJpeg(const void* data, std::size_t size, std::string& error, int sh
     req.grey = grey;
     TJpegHeader header;
     QImage image;
-    Run(data, size, req, header, image, error);
+    bool refused = false;
+    Run(data, size, req, header, image, error, refused);
+    if (overBound) *overBound = refused;
     return image;
 }
 

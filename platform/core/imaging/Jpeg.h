@@ -7,8 +7,10 @@
 // it is decoded, whatever the scale, and each scan passes over them again:
 // such a picture is refused from its header when its coefficients would take
 // more than kMaxCoefficientBytes, and its decoding ends at the scan after
-// kMaxJpegScans. Everything is decided from the header before any pixel
-// memory is taken. Bad data never ends the program: libjpeg's errors come
+// kMaxJpegScans, or earlier at the scan that takes the passes over its
+// coefficients past kMaxJpegScanBytes (Huffman and arithmetic scans alike:
+// an empty scan costs a full pass). Every size bound is decided from the
+// header before any pixel memory is taken. Bad data never ends the program: libjpeg's errors come
 // back as a message.
 #include <QImage>
 #include <cstddef>
@@ -18,10 +20,16 @@
 namespace platform {
 
 constexpr int kMaxDecodedSide = 2048;
+// What one picture may hold decoded where the caller has no budget of its
+// own: as much as one page of the viewer holds in all.
+constexpr long long kMaxPicturePixels = 32LL * 1024 * 1024;
 // About 32 million full-size pixels of a colour picture.
 constexpr long long kMaxCoefficientBytes = 128LL * 1024 * 1024;
 // Ordinary progressive pictures have about ten scans.
 constexpr int kMaxJpegScans = 100;
+// The coefficient bytes all scans together may pass over: twelve scans of
+// the biggest picture allowed, many more of a small one.
+constexpr long long kMaxJpegScanBytes = 12 * kMaxCoefficientBytes;
 
 struct TJpegHeader {
     int Width = 0, Height = 0;
@@ -38,9 +46,16 @@ bool ReadJpegHeader(const void* data, std::size_t size, TJpegHeader& header, std
 // the smallest libjpeg scale that still covers that size. With MaxPixels
 // a picture whose decoded size would hold more pixels (or, stored in several
 // scans, whose full size would) is refused before decoding. A null image
-// with Error set on failure.
+// with Error set on failure; OverBound, when given, tells a picture refused
+// by one of the bounds above from data that is damaged or no JPEG.
 QImage DecodeJpeg(const void* data, std::size_t size, std::string& error, int showWidth = 0, int showHeight = 0,
-                  bool grey = false, long long maxPixels = std::numeric_limits<long long>::max());
+                  bool grey = false, long long maxPixels = std::numeric_limits<long long>::max(),
+                  bool* overBound = nullptr);
+
+// The pixels a decode of the picture holds at once: its size at the scale
+// libjpeg decodes it at (ShowW/ShowH as for DecodeJpeg), or its full size
+// when it is stored in several scans. The full size when even 1/8 is too big.
+long long JpegDecodePixels(const TJpegHeader& header, int showW = 0, int showH = 0);
 
 // The scale denominator (1, 2, 4 or 8) for a picture of W x H shown at
 // ShowW x ShowH (0: its own size), within the cap; 0 when even 1/8 is too big.

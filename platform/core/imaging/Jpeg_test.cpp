@@ -7,6 +7,7 @@ using namespace platform;
 using platform::testing::JpegOfColour;
 using platform::testing::WithClaimedSize;
 using platform::testing::WithRepeatedLastScan;
+using platform::testing::ArithmeticEmptyScans;
 
 namespace {
 bool near(QRgb a, QColor b, int tolerance = 6) {
@@ -100,6 +101,20 @@ TEST(Jpeg, ProgressivePicturesAreBoundedBeforeTheyAreDecoded) {
     img = DecodeJpeg(repeated.data(), repeated.size(), error);
     ASSERT_FALSE(img.isNull()) << error;
     EXPECT_TRUE(near(img.pixel(32, 24), QColor(20, 180, 60)));
+
+    // Each scan, empty or not, Huffman or arithmetic, passes over every
+    // coefficient: 4096 x 4096 in three components holds 96 MB of them, so
+    // 16 scans fill the work cap and the 17th ends the decode, far under
+    // the scan cap. Both are a few hundred bytes.
+    const std::string ninetyNine = ArithmeticEmptyScans(4096, 4096, 99);
+    ASSERT_TRUE(ReadJpegHeader(ninetyNine.data(), ninetyNine.size(), h, error)) << error;
+    ASSERT_EQ(h.CoefficientBytes * 16, kMaxJpegScanBytes);
+    EXPECT_TRUE(DecodeJpeg(ninetyNine.data(), ninetyNine.size(), error).isNull());
+    EXPECT_EQ(error, "Picture has more scans than its size allows (17 of 4096 x 4096)");
+    const std::string sixteen = ArithmeticEmptyScans(4096, 4096, 16);
+    img = DecodeJpeg(sixteen.data(), sixteen.size(), error);
+    ASSERT_FALSE(img.isNull()) << error;
+    EXPECT_EQ(img.size(), QSize(2048, 2048));
 }
 
 // A caller's pixel budget is met from the header: the decoded size must fit,

@@ -14,5 +14,10 @@ std::string WithClaimedSize(std::string jpeg, int w, int h);
 // The last scan (its header and data) repeated Times more before the end:
 // a decoder reads each again.
 std::string WithRepeatedLastScan(const std::string& jpeg, int times);
+// A colour picture of W x H in arithmetic-coded progressive form, written by
+// hand: a quantisation table and Scans empty DC scans of all three
+// components. A few hundred bytes that make a decoder pass over every
+// coefficient once a scan.
+std::string ArithmeticEmptyScans(int w, int h, int scans);
 
 }  // namespace platform::testing
