@@ -285,7 +285,7 @@ TEST(T_HTTP, RepliesNotWholeOrNotTheirOwnAreRefused) {
         EXPECT_EQ(http.Stream, "");
         LoopbackServer next({{kOk}, {Ok("2.5")}});
         http.URL = "http://" + next.Address() + "/versao2p.txt";
-        http.Execute();
+        EXPECT_NO_THROW(http.Execute()) << reset.bytes;
         EXPECT_EQ(http.Stream, "2.5") << reset.bytes;
     }
     // Interim responses are passed over, in the HEAD's reply and the GET's;
