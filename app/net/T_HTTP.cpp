@@ -195,7 +195,13 @@ void T_HTTP::ReadResponseHeader() {
             if (followLocation_) FollowLocation(value);
         } else if (name == "content-length") {
             if (!AllDigits(value) || value.size() > 18) BadReply("Content-Length", value);
-            ContentLength = std::stoll(value);
+            const long long length = std::stoll(value);
+            // Two lengths that differ leave the body's end unknown.
+            if (ContentLengthGiven && length != ContentLength)
+                throw EProtocolError("HTTP", static_cast<std::uint16_t>(StatusCode),
+                                     "Conflicting Content-Length from host " + HostName + ": " +
+                                         std::to_string(ContentLength) + " and " + std::to_string(length));
+            ContentLength = length;
             ContentLengthGiven = true;
         } else if (name == "content-type") {
             ContentType = value;

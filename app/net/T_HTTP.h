@@ -8,7 +8,8 @@
 // with its own status line "HTTP/1.x NNN" (NNN 100-599; interim 1xx
 // responses are passed over), its header ends with the blank line, and the
 // body is as long as Content-Length says (or runs to the connection's
-// close when none is given). A status of 400 or more raises EProtocolError
+// close when none is given; a header repeating it with another value is
+// refused). A status of 400 or more raises EProtocolError
 // before any body is read, and so does any GET status but 200. A body cut
 // short or broken off raises and leaves Stream empty.
 //

@@ -220,6 +220,12 @@ TEST(T_HTTP, RepliesNotWholeOrNotTheirOwnAreRefused) {
         {"no body at all", {kOk}, {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"},
          "Reply from host 127.0.0.1 ended after 0 of 5 bytes", 200},
         {"GET of another version", {kOk}, {"HTTP/2 404 Not Found\r\n\r\n2\r\n2"}, badStatus + "HTTP/2 404 Not Found", 0},
+        {"no blank after the version", {kOk}, {"HTTP/1.1x200 OK\r\nContent-Length: 4\r\n\r\n2\r\n2"},
+         badStatus + "HTTP/1.1x200 OK", 0},
+        {"two lengths", {kOk}, {"HTTP/1.0 200 OK\r\nContent-Length: 4\r\nContent-Length: 3\r\n\r\n2\r\n2"},
+         "Conflicting Content-Length from host 127.0.0.1: 4 and 3", 200},
+        {"HEAD with two lengths", {"HTTP/1.0 200 OK\r\nContent-Length: 9\r\ncontent-length: 09\r\nContent-Length: 10\r\n\r\n"},
+         {Ok("2\r\n2")}, "Conflicting Content-Length from host 127.0.0.1: 9 and 10", 200},
         {"lower-case protocol", {kOk}, {"http/1.1 404 Not Found\r\n\r\n2\r\n2"}, badStatus + "http/1.1 404 Not Found", 0},
         {"another protocol", {kOk}, {"ICY 200 OK\r\n\r\n2\r\n2"}, badStatus + "ICY 200 OK", 0},
         {"four-digit status", {kOk}, {"HTTP/1.1 2000 OK\r\n\r\n2\r\n2"}, badStatus + "HTTP/1.1 2000 OK", 0},
@@ -232,6 +238,9 @@ TEST(T_HTTP, RepliesNotWholeOrNotTheirOwnAreRefused) {
          "Not Found", 404},
         {"redirected GET", {kOk},
          {"HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:1/x\r\nContent-Length: 4\r\n\r\n2\r\n2"},
+         "Unexpected status 302 Found from host 127.0.0.1", 302},
+        {"GET redirected to another host", {kOk},
+         {"HTTP/1.0 302 Found\r\nLocation: http://elsewhere.invalid/x\r\nContent-Length: 4\r\n\r\n2\r\n2"},
          "Unexpected status 302 Found from host 127.0.0.1", 302},
         {"no content", {kOk}, {"HTTP/1.0 204\r\n\r\n"}, "Unexpected status 204 from host 127.0.0.1", 204},
         {"nothing at all", {kOk}, {""}, "No reply from host 127.0.0.1", 0},
@@ -253,23 +262,37 @@ TEST(T_HTTP, RepliesNotWholeOrNotTheirOwnAreRefused) {
         EXPECT_EQ(http.Stream, "") << c.what;
         EXPECT_FALSE(http.Connected()) << c.what;
     }
-    // A reset instead of a close is a broken connection, with or without a length.
-    for (const std::string head : {"HTTP/1.0 200 OK\r\nContent-Length: 13\r\n\r\n", "HTTP/1.0 200 OK\r\n\r\n"}) {
-        LoopbackServer server({{kOk}, Reply{.bytes = head + "9.9\r\n20", .reset = true}});
+    // A reset instead of a close is a broken connection, with or without a
+    // length, and also once the header was read whole (the body dripping,
+    // the reset after it). The client that saw it takes the next whole reply.
+    const std::string broken = "Connection to host 127.0.0.1 broken off ";
+    const std::pair<Reply, std::string> resets[] = {
+        {Reply{.bytes = "HTTP/1.0 200 OK\r\nContent-Length: 13\r\n\r\n9.9\r\n20", .reset = true}, broken},
+        {Reply{.bytes = "HTTP/1.0 200 OK\r\n\r\n9.9\r\n20", .reset = true}, broken},
+        {Reply{.bytes = "HTTP/1.0 200 OK\r\n\r\n9.9", .drip = 20ms, .reset = true}, broken + "after "},
+    };
+    for (const auto& [reset, message] : resets) {
+        LoopbackServer server({{kOk}, reset});
         Client http;
         http.URL = "http://" + server.Address() + "/versao2p.txt";
         try {
             http.Execute();
-            ADD_FAILURE() << head << ": no exception";
+            ADD_FAILURE() << reset.bytes << ": no exception";
         } catch (const ESocketError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Connection to host 127.0.0.1 broken off ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
             EXPECT_EQ(e.ErrorCode, 10054);
         }
         EXPECT_EQ(http.Stream, "");
+        LoopbackServer next({{kOk}, {Ok("2.5")}});
+        http.URL = "http://" + next.Address() + "/versao2p.txt";
+        EXPECT_NO_THROW(http.Execute()) << reset.bytes;
+        EXPECT_EQ(http.Stream, "2.5") << reset.bytes;
     }
-    // Interim responses are passed over, in the HEAD's reply and the GET's.
+    // Interim responses are passed over, in the HEAD's reply and the GET's;
+    // a length given twice alike is the length.
     LoopbackServer server({{"HTTP/1.1 100 Continue\r\nX-A: 1\r\n\r\n" + kOk},
-                           {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n" + Ok("2.5\r\n1.75")}});
+                           {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.0 200 OK\r\n"
+                            "Content-Length: 9\r\ncontent-length: 009\r\n\r\n2.5\r\n1.75 and more"}});
     Client http;
     http.URL = "http://" + server.Address() + "/versao2p.txt";
     http.Execute();

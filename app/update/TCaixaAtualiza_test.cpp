@@ -118,6 +118,8 @@ TEST(UpdateDialog, NoMoreUpdatesWrongDataAndClientErrors) {
          "Reply from host 127.0.0.1 ended after 7 of 13 bytes", MsgIcon::Error},
         {{{kOk}, {"HTTP/2 404 Not Found\r\n\r\n9.9\r\n20\r\n"}},
          "Bad status line from host 127.0.0.1: HTTP/2 404 Not Found", MsgIcon::Error},
+        {{{kOk}, {"HTTP/1.0 200 OK\r\nContent-Length: 9\r\nContent-Length: 13\r\n\r\n9.9\r\n20\r\n"}},
+         "Conflicting Content-Length from host 127.0.0.1: 9 and 13", MsgIcon::Error},
         {{{kOk}, {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\n9.9\r\n20\r\n"}}, "Not Found",
          MsgIcon::Error},
         {{{kOk}, {"HTTP/1.0 302 Found\r\nLocation: /elsewhere\r\n\r\n9.9\r\n20\r\n"}},

@@ -9,6 +9,7 @@
 #include <optional>
 #include <cstring>
 #include <system_error>
+#include <unordered_set>
 
 #include "installer/archive/ArchiveErrors.h"
 #include "installer/archive/ArchivePath.h"
@@ -102,6 +103,17 @@ void ArchiveCodec::IndexIds() {
 int ArchiveCodec::Count() {
     if (!loaded_ && lastOperation_ != TOperation::Compress) ReadHeaders();
     return headers_.Count();
+}
+
+std::vector<std::string> ArchiveCodec::MemberNames() {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> asked;
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        const std::string& name = headers_.FileHeaders(i).FileName;
+        if (asked.insert(platform::AsciiLower(EntryPath(name))).second) names.push_back(name);
+    }
+    return names;
 }
 
 void ArchiveCodec::GetFileStats(int index, TlzhFileStats& stats) {

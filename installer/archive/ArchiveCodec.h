@@ -114,6 +114,12 @@ public:
     void SetFilesToProcess(std::vector<std::string> files);
 
     int Count();
+    // What to ask Extract for to get every member it can give: one request
+    // per name, as Extract looks names up (ignoring case, up to a ';'), in
+    // member order. A later member of an earlier one's name is never
+    // extracted, and asking for the name again would only write the earlier
+    // one again.
+    std::vector<std::string> MemberNames();
     void GetFileStats(int index, TlzhFileStats& stats);
     int IndexOfID(int fileId);
     void Compress(bool addOnly, int fileId);

@@ -1,5 +1,8 @@
 #include "installer/archive/FileHeaders.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "installer/archive/ArchiveErrors.h"
 #include "installer/archive/ArchivePath.h"
 #include "installer/version/VersionResource.h"
@@ -24,6 +27,30 @@ bool FitsItsPlace(const TFileHeader& h, std::int64_t pos, bool spanned, std::int
     if (h.FirstDisk == 1 && h.DataStart < headersEnd) return false;
     if (h.FirstDisk == h.LastDisk && h.LastDataPos < h.DataStart) return false;
     return h.LastDataPos >= 0;
+}
+
+// Where a member's data lies: its first and last byte, ordered across the
+// disks of a set (disk 0 for a single file).
+struct DataRange {
+    std::int64_t first, last;
+};
+
+std::int64_t DataPlace(int disk, std::int32_t pos) { return (static_cast<std::int64_t>(disk) << 32) + pos; }
+
+// Every stored byte belongs to one member at most, so that what an archive
+// writes stays bounded by its own size. Headers may list members in any
+// order: the ranges are sorted by their first byte.
+bool DataRangesApart(const std::vector<TFileHeader>& headers) {
+    std::vector<DataRange> ranges;
+    ranges.reserve(headers.size());
+    for (const TFileHeader& h : headers) {
+        ranges.push_back({DataPlace(h.FirstDisk, h.DataStart), DataPlace(h.LastDisk, h.LastDataPos)});
+        assert(h.DataStart >= 0 && h.LastDataPos >= 0 && ranges.back().first <= ranges.back().last);
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const DataRange& a, const DataRange& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].first <= ranges[i - 1].last) return false;
+    return true;
 }
 
 std::string CutVersion(const std::string& version) {
@@ -72,6 +99,7 @@ void TFileHeaders::ReadFromStream(HostFile& file, std::int64_t offset) {
             Add(std::move(h));
             pos = headers_.back().NextHeader;
         }
+        if (!DataRangesApart(headers_)) RaiseArchive(ArchiveErrorKind::Corrupt);
     } catch (const ETmslCompress&) {
         headers_.clear();
         RaiseArchive(ArchiveErrorKind::Corrupt);

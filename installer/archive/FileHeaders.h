@@ -23,7 +23,9 @@ public:
     void Clear() { headers_.clear(); }
 
     // Reads the count, the flag and every header of the archive that starts
-    // offset bytes into the file.
+    // offset bytes into the file. Raises ArchiveError (Corrupt) for a header
+    // that does not fit its place, and for two members whose data ranges
+    // share a byte (in one file or across the disks of a set).
     void ReadFromStream(HostFile& file, std::int64_t offset);
     // Writes the count and the flag at position 0, and every header when
     // spanned.

@@ -8,6 +8,7 @@
 
 #include "installer/archive/ArchiveErrors.h"
 #include "installer/compressor/TmslCompress.h"
+#include "platform/core/runtime/Text.h"
 #include "testkit/files/ArchiveTestFiles.h"
 
 namespace installer {
@@ -44,9 +45,19 @@ struct Forge {
         WriteFile(dir / "out/payload.txt", "old");
     }
     void Put32(std::size_t at, std::int32_t v) { PutInt32(reinterpret_cast<std::uint8_t*>(bytes.data() + at), v); }
-    void SetName(const std::string& name) {
-        bytes[5 + 20] = static_cast<char>(name.size());
-        std::memcpy(bytes.data() + 5 + 21, name.data(), name.size());
+    std::int32_t Get32(std::size_t at) const { return GetInt32(reinterpret_cast<const std::uint8_t*>(bytes.data() + at)); }
+    // The good archive as a set of one disk: every header first, then the data.
+    void Span() {
+        TTmslCompress c(MakeHostPathArchiveHost());
+        c.SetCompressedFile(dir / "good.1");
+        std::filesystem::create_directories(dir / "disk");
+        c.SpanToDisks(dir / "disk", "files.1");
+        bytes = ReadFile(dir / "disk/files.1");
+    }
+    // The name of the header at header (the first by default).
+    void SetName(const std::string& name, std::size_t header = 5) {
+        bytes[header + 20] = static_cast<char>(name.size());
+        std::memcpy(bytes.data() + header + 21, name.data(), name.size());
     }
     // Extracts the (possibly damaged) archive; returns the error text.
     std::string Extract(const std::string& request) {
@@ -114,6 +125,75 @@ TEST_P(Malformed, HeaderFieldsAreCheckedBeforeUse) {
               kCorrupt);
     // A spanned archive whose headers claim disk 0.
     EXPECT_EQ(Damaged([](Forge& f) { f.bytes[4] = 1; }), kCorrupt);
+}
+
+// Each stored byte belongs to one member at most, so that an archive never
+// writes more than its own bytes inflate to: headers that point into
+// another member's data are a corrupt archive. Data stored in another order
+// than its headers is still whole.
+TEST_P(Malformed, MembersNeverShareData) {
+    // Header i of a set: 5 + 172 i; its data from DataStart (+132) to LastDataPos (+16).
+    auto start = [](int i) { return 5 + 172 * static_cast<std::size_t>(i) + 132; };
+    auto last = [](int i) { return 5 + 172 * static_cast<std::size_t>(i) + 16; };
+    auto sameData = [&](Forge& f, int i, int as) {
+        f.Put32(start(i), f.Get32(start(as)));
+        f.Put32(last(i), f.Get32(last(as)));
+    };
+    const struct {
+        const char* what;
+        std::function<void(Forge&)> patch;
+        bool refused;
+    } cases[] = {
+        {"every header on the first member's data", [&](Forge& f) { sameData(f, 1, 0), sameData(f, 2, 0); }, true},
+        {"two headers on one member's data", [&](Forge& f) { sameData(f, 2, 1); }, true},
+        {"starting on the last byte before", [&](Forge& f) { f.Put32(start(1), f.Get32(last(0))); }, true},
+        {"ending on the first byte after", [&](Forge& f) { f.Put32(last(0), f.Get32(start(1))); }, true},
+        {"inside another", [&](Forge& f) {
+             f.Put32(start(2), f.Get32(start(0)) + 1);
+             f.Put32(last(2), f.Get32(start(0)) + 2);
+         }, true},
+        {"data in another order", [&](Forge& f) {
+             const std::int32_t first = f.Get32(start(0)), end = f.Get32(last(0));
+             sameData(f, 0, 2);
+             f.Put32(start(2), first);
+             f.Put32(last(2), end);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        Forge f("x", 3);
+        f.threads = Threads();
+        f.Span();
+        c.patch(f);
+        std::string error = f.Extract();
+        EXPECT_EQ(error, c.refused ? kCorrupt : "") << c.what;
+        if (c.refused) EXPECT_TRUE(f.OutUntouched()) << c.what;
+        else EXPECT_EQ(ReadFile(f.dir / "out/payload.txt"), "x") << c.what;
+    }
+    // In a single file a header lies right before its data: pointing
+    // elsewhere is refused already.
+    EXPECT_EQ(Damaged([](Forge& f) { f.Put32(f.Get32(5 + 124) + 132, 5 + 172); }, 2), kCorrupt);
+
+    // Members of one name are one request: asking for every member writes
+    // the data of the first once, however many share its name (or differ
+    // from it only after a ';').
+    Forge f("the payload", 4);
+    const std::size_t second = static_cast<std::size_t>(f.Get32(5 + 124));
+    const std::size_t fourth = static_cast<std::size_t>(f.Get32(static_cast<std::size_t>(f.Get32(second + 124)) + 124));
+    f.SetName(platform::AsciiUpper(f.member), second);
+    f.SetName(f.member + ";2", fourth);
+    WriteFile(f.dir / "bad.1", f.bytes);
+    TTmslCompress c(MakeHostPathArchiveHost());
+    c.SetCompressedFile(f.dir / "bad.1");
+    ASSERT_EQ(c.Count(), 4);
+    EXPECT_EQ(c.MemberNames(), std::vector<std::string>{f.member});
+    std::int64_t written = 0;
+    c.OnStatus = [&](TTmslCompress&, TlzhFileStats& s) { written = s.TotalBytesDone; };
+    c.ExtractDirectory = f.dir / "out";
+    c.Threads = Threads();
+    c.SetFilesToProcess(c.MemberNames());
+    c.Extract();
+    EXPECT_EQ(written, 11);
+    EXPECT_EQ(ReadFile(f.dir / "out/payload.txt"), "the payload");
 }
 
 TEST_P(Malformed, StreamsAreCheckedToTheirEnd) {

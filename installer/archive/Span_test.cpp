@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "installer/archive/ArchiveErrors.h"
 #include "installer/compressor/TmslCompress.h"
 #include "testkit/files/ArchiveTestFiles.h"
@@ -124,6 +126,61 @@ TEST(Span, ALastDiskHoldingOneByteOfAMemberExtracts) {
     x.SetFilesToProcess({member});
     x.Extract();
     EXPECT_TRUE(ReadFile(dir / "out/one.bin") == content);
+}
+
+// Across the disks of a set a member's data runs from its first disk to its
+// last: a header whose data begins or ends inside another member's, on any
+// disk, makes the set corrupt before any disk is asked for.
+TEST(Span, MembersSharingDataAcrossDisksAreRefused) {
+    SpanSet set;
+    set.Span();
+    const std::string first = set.Disk(1) + "/files.1";
+    const std::string good = ReadFile(first);
+    auto put32 = [](std::string& bytes, std::size_t at, std::int32_t v) {
+        PutInt32(reinterpret_cast<std::uint8_t*>(bytes.data() + at), v);
+    };
+    // Header i: FirstDisk at +140, DataStart +132, LastDisk +12, LastDataPos +16.
+    auto header = [](int i) { return 5 + 172 * static_cast<std::size_t>(i); };
+    auto place = [&](std::string& bytes, int i, std::size_t diskAt, std::size_t posAt, int disk, std::int32_t pos) {
+        bytes[header(i) + diskAt] = static_cast<char>(disk);
+        put32(bytes, header(i) + posAt, pos);
+    };
+    auto firstAt = [&](std::string& b, int i, int disk, std::int32_t pos) { place(b, i, 140, 132, disk, pos); };
+    auto lastAt = [&](std::string& b, int i, int disk, std::int32_t pos) { place(b, i, 12, 16, disk, pos); };
+    TTmslCompress packed(MakeHostPathArchiveHost());
+    packed.SetCompressedFile(first);
+    ASSERT_EQ(packed.Count(), 3);
+    const TFileHeader m1 = packed.Headers().FileHeaders(1);
+    ASSERT_EQ(m1.FirstDisk, 1);
+    ASSERT_EQ(m1.LastDisk, 2);  // the second member runs on from disk 1 onto disk 2
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> patch;
+        bool refused;
+    } cases[] = {
+        {"the third starting at the head of disk 2", [&](std::string& b) { firstAt(b, 2, 2, 0); }, true},
+        {"the first ending on disk 2", [&](std::string& b) { lastAt(b, 0, 2, 0); }, true},
+        {"the third over every disk", [&](std::string& b) { firstAt(b, 2, 1, m1.DataStart + 1); }, true},
+        {"the third on the second's last byte", [&](std::string& b) { firstAt(b, 2, 2, m1.LastDataPos); }, true},
+        {"the third right after the second", [&](std::string& b) { firstAt(b, 2, 2, m1.LastDataPos + 1); }, false},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        c.patch(bytes);
+        WriteFile(first, bytes);
+        TTmslCompress x(MakeHostPathArchiveHost());
+        x.SetCompressedFile(first);
+        int asked = 0;
+        x.OnNewDisk = [&](TTmslCompress&, int, std::string&) { ++asked; };
+        try {
+            EXPECT_EQ(x.Count(), 3) << c.what;
+            EXPECT_FALSE(c.refused) << c.what;
+        } catch (const ETmslCompress& e) {
+            EXPECT_TRUE(c.refused) << c.what;
+            EXPECT_STREQ(e.what(), archive_text::kCorrupt) << c.what;
+        }
+        EXPECT_EQ(asked, 0) << c.what;
+    }
 }
 
 TEST(Span, MissingDisk) {

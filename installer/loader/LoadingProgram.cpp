@@ -86,8 +86,7 @@ SetupStart UnpackSetup(const fs::path& self, const std::vector<std::string>& arg
         ArchiveCodec codec;
         codec.SetCompressedFile(source.archive);
         codec.Offset = source.offset;
-        std::vector<std::string> members;
-        for (int i = 0; i < codec.Count(); ++i) members.push_back(codec.Headers().FileHeaders(i).FileName);
+        const std::vector<std::string> members = codec.MemberNames();
         if (members.empty())
             throw ELoadingProgram(platform::Format("The setup archive in %s is empty", {source.archive}));
         codec.ExtractDirectory = folder;

@@ -104,6 +104,59 @@ TEST(Arctool, NamesThatWouldComeBackAsAnotherAreRefused) {
     }
 }
 
+// A set whose headers all point at one deflate stream would write the
+// stream's megabyte once per header: its members share data, so it is
+// refused as corrupt, on its own and embedded at an offset as in a
+// self-extractor, and nothing is written.
+TEST(Arctool, MembersSharingOneStreamAreRefused) {
+    TempDir dir;
+    std::string d = dir.Path().string();
+    WriteFile(dir / "z.bin", std::string(1 << 20, '\0'));
+    ASSERT_EQ(Arctool(d, "pack z.1 z.bin").code, 0);
+    const std::string packed = ReadFile(dir / "z.1");
+    const std::string stream = packed.substr(5 + 172);
+    // A set of one disk: n headers back to back, then the one stream for all of them.
+    auto forge = [&](int n) {
+        std::string bytes(5, '\0');
+        bytes[0] = static_cast<char>(n);
+        bytes[4] = 1;
+        const std::int32_t dataStart = 5 + 172 * n;
+        for (int i = 0; i < n; ++i) {
+            std::string h = packed.substr(5, 172);
+            auto put32 = [&](std::size_t at, std::int32_t v) {
+                for (int k = 0; k < 4; ++k) h[at + k] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * k));
+            };
+            const std::string name = "m" + std::to_string(i);
+            h[20] = static_cast<char>(name.size());
+            h.replace(21, name.size(), name);
+            h[12] = h[140] = 1;  // first and last disk
+            put32(16, dataStart + static_cast<std::int32_t>(stream.size()) - 1);
+            put32(124, 5 + 172 * (i + 1));
+            put32(132, dataStart);
+            bytes += h;
+        }
+        return bytes + stream;
+    };
+    WriteFile(dir / "one.1", forge(1));
+    Result one = Arctool(d, "extract one.1 out1");
+    ASSERT_EQ(one.code, 0) << one.out;
+    EXPECT_EQ(std::filesystem::file_size(dir / "out1/m0"), 1u << 20);
+
+    const std::string shared = forge(100);
+    EXPECT_LT(shared.size(), 20000u);  // 100 MB were it read once per header
+    WriteFile(dir / "shared.1", shared);
+    WriteFile(dir / "setup.exe", std::string(777, 'L') + shared + std::string(56, 'T'));
+    const std::string corrupt =
+        "arctool: Could not read the file headers for the compressed file. The Archive file could possible be corrupt\n";
+    for (const std::string args : {"list shared.1", "extract shared.1 out", "extract setup.exe out --offset 777",
+                                   "extract shared.1 out m5 --threads 2"}) {
+        Result r = Arctool(d, args);
+        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_EQ(r.out, corrupt) << args;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out")) << args;
+    }
+}
+
 // Damaged member data and a wrong disk in a set are named: the member, and
 // the disk with its file.
 TEST(Arctool, ErrorsNameTheMemberAndTheDisk) {

@@ -217,8 +217,7 @@ int Run(const std::string& command, Args& args) {
         if (args.positional.size() < 2) return Usage();
         c.ExtractDirectory = args.positional[1];
         std::vector<std::string> members(args.positional.begin() + 2, args.positional.end());
-        if (members.empty())
-            for (int i = 0; i < c.Count(); ++i) members.push_back(c.Headers().FileHeaders(i).FileName);
+        if (members.empty()) members = c.MemberNames();
         c.disks = ToolArchive::Disks::Reported;
         c.SetFilesToProcess(members);
         try {

@@ -52,11 +52,13 @@ TEST(Httpprobe, FailuresCarryTheirCodes) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("error: Forbidden (HTTP 403)\n"), std::string::npos) << r.out;
 
-    // A reply cut short of its length, or not the GET's own, is a failure too.
+    // A reply cut short of its length, not the GET's own, or of two lengths is a failure too.
     const std::string ok = "HTTP/1.0 200 OK\r\n\r\n";
     for (const auto& [get, message] : std::vector<std::pair<std::string, std::string>>{
              {"HTTP/1.0 200 OK\r\nContent-Length: 13\r\n\r\n9.9\r\n20", "error: Reply from host 127.0.0.1 ended after 7 of 13 bytes (HTTP 200)\n"},
-             {"ICY 200 OK\r\n\r\n9.9\r\n20", "error: Bad status line from host 127.0.0.1: ICY 200 OK (HTTP 0)\n"}}) {
+             {"ICY 200 OK\r\n\r\n9.9\r\n20", "error: Bad status line from host 127.0.0.1: ICY 200 OK (HTTP 0)\n"},
+             {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Length: 7\r\n\r\n9.9\r\n20",
+              "error: Conflicting Content-Length from host 127.0.0.1: 3 and 7 (HTTP 200)\n"}}) {
         LoopbackServer cut({{ok}, {get}});
         r = Httpprobe("http://" + cut.Address() + "/x");
         EXPECT_EQ(r.code, 1) << r.out;

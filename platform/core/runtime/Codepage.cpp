@@ -39,6 +39,20 @@ bool IsValidUtf8(const std::string& bytes) {
     return true;
 }
 
+std::size_t WindowsTextLength(const std::string& utf8) {
+    std::size_t units = 0;
+    size_t i = 0;
+    char32_t c;
+    while (i < utf8.size()) {
+        if (!decodeUtf8(utf8, i, c)) {
+            ++i;
+            c = 0;
+        }
+        units += c > 0xFFFF ? 2 : 1;
+    }
+    return units;
+}
+
 bool HasNonAscii(const std::string& bytes) {
     for (unsigned char b : bytes)
         if (b >= 0x80) return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Single-byte Windows code pages used where text crosses into the HTML
 // viewer or out of legacy files. Characters outside the code page become '?'.
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -10,6 +11,10 @@ std::string Utf8ToCp1252(const std::string& utf8);
 bool CodePointToCp1252(char32_t c, unsigned char& byte);
 std::string Cp1252ToUtf8(const std::string& bytes);
 bool IsValidUtf8(const std::string& bytes);
+// The length of a text as Windows counts it, in UTF-16 code units: a
+// character past U+FFFF counts two, and a byte that is not part of valid
+// UTF-8 counts one.
+std::size_t WindowsTextLength(const std::string& utf8);
 // Appends the UTF-8 bytes of a Unicode character.
 void AppendUtf8(std::string& out, char32_t c);
 bool HasNonAscii(const std::string& bytes);

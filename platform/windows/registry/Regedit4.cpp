@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/core/runtime/Codepage.h"
 #include "platform/core/runtime/Format.h"
 #include "platform/core/runtime/Text.h"
 #include "platform/windows/registry/RegistryStore.h"
@@ -224,7 +225,9 @@ std::unique_ptr<RegKeyNode> ParseRegedit4(const std::string& text, const std::st
     std::vector<std::pair<int, std::string>> lines = logicalLines(text, p);
     RegKeyNode* current = nullptr;
     bool header = false;
-    std::string prefix = rootName;
+    // What the key lines will take when saved: "[" path "]" CR LF, then a blank line.
+    const std::size_t mostSaved = kMaxRegSaveGrowth * text.size() + kRegSaveGrowthAllowance;
+    std::size_t saved = 0;
     for (auto& [no, raw] : lines) {
         p.lineNo = no;
         std::string line = raw;
@@ -247,6 +250,7 @@ std::unique_ptr<RegKeyNode> ParseRegedit4(const std::string& text, const std::st
             current = root.get();
             size_t at = head.size();
             size_t depth = 0;
+            size_t pathLength = rootName.size();
             while (at < path.size()) {
                 size_t next = path.find('\\', at + 1);
                 std::string part = path.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
@@ -254,8 +258,15 @@ std::unique_ptr<RegKeyNode> ParseRegedit4(const std::string& text, const std::st
                 if (part.empty()) continue;
                 if (++depth > kMaxRegKeyDepth)
                     p.fail(Format("a key more than %d levels deep", {static_cast<int>(kMaxRegKeyDepth)}));
+                if (WindowsTextLength(part) > kMaxRegKeyNameLength)
+                    p.fail(Format("a key name longer than %d characters", {static_cast<int>(kMaxRegKeyNameLength)}));
+                pathLength += 1 + part.size();
                 auto it = current->subkeys.find(part);
                 if (it == current->subkeys.end()) {
+                    saved += pathLength + 6;
+                    if (saved > mostSaved)
+                        p.fail(Format("its keys would take over %d times the file's size when saved",
+                                      {static_cast<int>(kMaxRegSaveGrowth)}));
                     auto node = std::make_unique<RegKeyNode>();
                     node->name = part;
                     it = current->subkeys.emplace(part, std::move(node)).first;

@@ -6,6 +6,7 @@
 
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/hostio/ReplaceLock.h"
+#include "platform/core/runtime/Codepage.h"
 #include "platform/core/runtime/Format.h"
 #include "platform/core/runtime/Text.h"
 #include "platform/windows/sysroot/SystemRoot.h"
@@ -42,12 +43,14 @@ std::string upperPath(const std::vector<std::string>& parts) {
 
 // REGEDIT4 text has one line per key and per value: names with line breaks
 // cannot be kept, and a key name never holds a control character. Nor can
-// a key be deeper than a hive file may hold.
+// a key be deeper, or its name longer, than a hive file may hold.
 bool storableKey(const std::vector<std::string>& parts) {
     if (parts.size() > kMaxRegKeyDepth) return false;
-    for (const auto& p : parts)
+    for (const auto& p : parts) {
+        if (WindowsTextLength(p) > kMaxRegKeyNameLength) return false;
         for (unsigned char c : p)
             if (c < 0x20) return false;
+    }
     return true;
 }
 

@@ -182,6 +182,17 @@ public:
 // with a deeper key cannot be read and no deeper key can be created, so
 // every walk of a key tree stays within a bounded depth.
 constexpr std::size_t kMaxRegKeyDepth = 512;
+// A key's own name holds at most this many characters (UTF-16 units, as
+// Windows counts them): a hive file with a longer one cannot be read and no
+// key with one can be created.
+constexpr std::size_t kMaxRegKeyNameLength = 255;
+// A hive is saved with each key's whole path on a line of its own, and a
+// file may name a deep key alone, its parents implied: such a file would
+// grow with its depth at the next save. A file whose keys would take more
+// than this many times its own size when saved (past the first MiB) cannot
+// be read; a file the store saved takes once its size.
+constexpr std::size_t kMaxRegSaveGrowth = 4;
+constexpr std::size_t kRegSaveGrowthAllowance = std::size_t{1} << 20;
 
 // Parses and prints REGEDIT4 text (used by the store; public for tests and tools).
 struct RegKeyNode;

@@ -11,6 +11,7 @@
 #include "platform/core/hostio/HostIo.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/sysroot/SystemRoot.h"
+#include "testkit/files/Deadline.h"
 #include "testkit/files/TempDir.h"
 
 using namespace platform;
@@ -147,8 +148,9 @@ TEST_F(RegistryFixture, InjectedWriteFailuresAndDamagedFilesLoseNothing) {
 }
 
 // Every file the parser cannot read is refused whole, with the line where
-// it goes wrong and why; keys nest no deeper than a bound, so no walk of a
-// key tree can run away.
+// it goes wrong and why; keys nest no deeper than a bound and their names
+// are no longer than Windows allows, so no walk of a key tree can run away,
+// and no file grows past a few times its size at the next save.
 TEST_F(RegistryFixture, AFileItCannotReadIsNamedWithItsLineAndWhy) {
     std::string deep = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER";
     for (std::size_t i = 0; i < kMaxRegKeyDepth; ++i) deep += "\\k";
@@ -157,6 +159,19 @@ TEST_F(RegistryFixture, AFileItCannotReadIsNamedWithItsLineAndWhy) {
     std::string tooDeepByFar = "REGEDIT4\n\n[HKEY_CURRENT_USER";
     for (int i = 0; i < 200000; ++i) tooDeepByFar += "\\k";
     tooDeepByFar += "]\n";
+    // Names count as Windows counts them: a character past U+FFFF is two.
+    const std::string emoji = "\xF0\x9F\x94\x8C";
+    auto repeated = [](const std::string& s, std::size_t n) {
+        std::string r;
+        for (std::size_t i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    auto keyLine = [](const std::string& name) { return "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\a\\" + name + "\\b]\r\n"; };
+    // The deepest key named alone, its parents implied: each of its 512
+    // keys would be saved on a line of its own with its whole path.
+    std::string deepAlone = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER";
+    for (std::size_t i = 0; i < kMaxRegKeyDepth; ++i) deepAlone += "\\" + std::string(9, 'k') + std::to_string(i % 10);
+    deepAlone += "]\r\n";
     const struct {
         std::string text, why;
     } bad[] = {
@@ -172,6 +187,11 @@ TEST_F(RegistryFixture, AFileItCannotReadIsNamedWithItsLineAndWhy) {
         {"REGEDIT4\r\n[HKEY_CURRENT_USER\\x]\r\n\"v\"=hex:01,\\\r\n  02,\\\r\n", "line 3: the file ends inside a continued value"},
         {tooDeep, "line 3: a key more than 512 levels deep"},
         {tooDeepByFar, "line 3: a key more than 512 levels deep"},
+        {keyLine(std::string(256, 'n')), "line 3: a key name longer than 255 characters"},
+        {keyLine(std::string(4000, 'n')), "line 3: a key name longer than 255 characters"},
+        {keyLine(repeated(emoji, 128)), "line 3: a key name longer than 255 characters"},
+        {keyLine(repeated("\xFF", 256)), "line 3: a key name longer than 255 characters"},
+        {deepAlone, "line 3: its keys would take over 4 times the file's size when saved"},
     };
     for (const auto& [text, why] : bad) {
         try {
@@ -200,6 +220,27 @@ TEST_F(RegistryFixture, AFileItCannotReadIsNamedWithItsLineAndWhy) {
     EXPECT_EQ(RegistryStore(dir.Path()).ReadString(HKCU, path, "v").value_or("missing"), "2");
     EXPECT_TRUE(store.DeleteKey(HKCU, "k"));
     EXPECT_EQ(store.ExportText(HKCU), "REGEDIT4\r\n\r\n");
+
+    // The longest names load; no longer one can be made.
+    for (const std::string& longest : {std::string(255, 'n'), repeated("\xC3\xA9", 255), repeated(emoji, 127) + "n"}) {
+        EXPECT_NO_THROW(ParseRegedit4(keyLine(longest), "HKEY_CURRENT_USER"));
+        EXPECT_TRUE(store.CreateKey(HKCU, "a\\" + longest));
+        EXPECT_FALSE(store.CreateKey(HKCU, "a\\" + longest + "n"));
+    }
+    EXPECT_EQ(RegistryStore(dir.Path()).SubKeyNames(HKCU, "a").size(), 3u);
+    EXPECT_TRUE(store.DeleteKey(HKCU, "a"));
+
+    // The deepest key made by the store is saved with each of its keys on a
+    // line, and that file loads back.
+    std::string deepPath;
+    for (std::size_t i = 0; i < kMaxRegKeyDepth; ++i) deepPath += "\\" + std::string(9, 'k') + std::to_string(i % 10);
+    ASSERT_TRUE(store.CreateKey(HKCU, deepPath));
+    EXPECT_GT(ReadWholeFile(dir.Path() / "HKCU.reg").value().size(), kMaxRegSaveGrowth * deepAlone.size());
+    RegistryStore saved(dir.Path());
+    EXPECT_EQ(saved.LoadError(HKCU), "");
+    EXPECT_TRUE(saved.KeyExists(HKCU, deepPath));
+    EXPECT_TRUE(store.DeleteKey(HKCU, "kkkkkkkkk0"));
+    EXPECT_EQ(store.ExportText(HKCU), "REGEDIT4\r\n\r\n");
 }
 
 // A hex value may go on over many lines, in any line ends, with blanks
@@ -220,6 +261,18 @@ TEST_F(RegistryFixture, AValueContinuedOverManyLinesReadsAsOnOneLine) {
         const RegKeyNode& x = *tree->subkeys.at("x");
         EXPECT_EQ(x.values.at("bin").data, expected);
         EXPECT_EQ(x.values.at("after").dword, 2u);
+    }
+    // Each continuation is joined without searching the value again: behind
+    // a long name (every character a place where "=hex" might begin) 100,000
+    // continuations read as fast as one line; searched again on each line
+    // they would take minutes.
+    {
+        platform::testing::Deadline deadline(std::chrono::seconds(60), "a long-named value over 100,000 lines");
+        const std::string name(1 << 20, '=');
+        std::string text = "REGEDIT4\r\n[HKEY_CURRENT_USER\\x]\r\n\"" + name + "\"=hex:00";
+        for (int i = 0; i < 100000; ++i) text += ",\\\r\n  01";
+        auto tree = ParseRegedit4(text + "\r\n", "HKEY_CURRENT_USER");
+        EXPECT_EQ(tree->subkeys.at("x")->values.at(name).data, '\0' + std::string(100000, '\x01'));
     }
     // A line after a continued value is counted where it stands.
     try {
