@@ -244,6 +244,17 @@ TEST_F(CrossReference, TwoWindowsNeverOverwriteEachOthersEditSilently) {
     EXPECT_TRUE(changedByAnother());
     EXPECT_EQ(Row("BD139").at("Descricao"), "by A");
     EXPECT_EQ(b.DescricaoXR->text().toStdString(), "by B");
+
+    // Far down a long list, past the rows a list reads at once, the same holds.
+    for (int i = 0; i < 80; ++i) testData.Add("DS.db", {{"Original", "Z" + std::to_string(100 + i)}, {"Fabricante", "ST"}});
+    b.AbreXRef();
+    ASSERT_TRUE(testData.Change("DS.db", {"Z170", "ST"}, "Descricao", "by the other program"));
+    fillB("Z170", "ST", "by B");
+    boxes.shown.clear();
+    b.GravaXRef();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(changedByAnother());
+    EXPECT_EQ(Row("Z170").at("Descricao"), "by the other program");
     b.Attach(nullptr);
 }
 
