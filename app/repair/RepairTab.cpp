@@ -38,7 +38,11 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 }  // namespace
 
-RepairTab::RepairTab(RepairTabState state, QWidget* parent) : QWidget(parent), state_(state) {
+RepairTab::RepairTab(RepairTabState state, QWidget* parent)
+    : QWidget(parent), state_(state), tableLink_([this] {
+          // Shown while a backup or restore left the table closed: the empty list is no loss.
+          BusyNote->setVisible(module_ && !module_->TabelaBDR.Active() && module_->AwaitsReopen(kReparos));
+      }) {
     Build();
     ConnectEvents();
 }
@@ -62,6 +66,12 @@ void RepairTab::Build() {
     bar->addWidget(ApagaBDR);
     v->addLayout(bar);
 
+    BusyNote = Named(new QLabel("Table is busy: another program holds it. The list comes back as soon as it is "
+                                "free; what is typed here is kept until it can be saved."),
+                     "BusyNote");
+    BusyNote->setWordWrap(true);
+    BusyNote->setVisible(false);
+    v->addWidget(BusyNote);
     DBGridBDR1 = Named(new platform::TDBGrid, "DBGridBDR1");
     DBGridBDR1->SetColumns({{"Fabricante", "Company"}, {"Equipamento", "Equipment"}, {"Modelo", "Model"},
                             {"Defeito", "Problem"}});
@@ -110,6 +120,7 @@ void RepairTab::Attach(TModuloDeDados* module) {
     if (module_) module_->TabelaBDR.BeforeScroll = nullptr;
     module_ = module;
     DBGridBDR1->SetDataSet(module ? &module->TabelaBDR : nullptr);
+    tableLink_.SetDataSet(module ? &module->TabelaBDR : nullptr);
     if (module) module->TabelaBDR.BeforeScroll = [this](platform::TDataSet&) { return MayLeave(); };
 }
 

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "app/data/RecordGuard.h"
+#include "platform/qt/dbcontrols/DataLink.h"
 #include "platform/tables/StoredText.h"
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -51,6 +53,7 @@ public:
     void Attach(TModuloDeDados* module);
 
     platform::TDBGrid* DBGridBDR1;
+    QLabel* BusyNote;  // while another program holds the table a backup closed
     QLineEdit *BDRFabricante, *BDREquipamento, *BDRModelo, *BDRDefeito;
     QPlainTextEdit* BDRDescricao;
     platform::TCaseEdit* BDRBuscaRapida;
@@ -128,6 +131,7 @@ private:
     // Clear. After an overtaken save: the record as stored then.
     RecordTexts seen_;
     TModuloDeDados* module_ = nullptr;
+    platform::TDataLink tableLink_;  // declared last: its first call finds the rest made
 };
 
 }  // namespace vorel

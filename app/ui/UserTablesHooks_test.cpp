@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -136,6 +137,7 @@ TEST(UserTablesInTheWindow, TextTypedWhileABackupLeftTheRepairTableClosedIsSaved
                                    "try again.\nReparos.db: not copied; its earlier backup is kept.\n" + busy);
         EXPECT_FALSE(module.TabelaBDR.Active());
         EXPECT_TRUE(r.DBGridBDR1->VisibleRows().empty());
+        EXPECT_TRUE(r.BusyNote->isVisible());
 
         // Save says the table is busy and keeps the text; so do Clear,
         // closing, F4 and F5 when their question is answered Yes.
@@ -166,6 +168,7 @@ TEST(UserTablesInTheWindow, TextTypedWhileABackupLeftTheRepairTableClosedIsSaved
     EXPECT_EQ(memo(), "my new note");
     EXPECT_EQ(r.BDRFabricante->text().toStdString(), "Akai");
     EXPECT_EQ(r.DBGridBDR1->VisibleRows().size(), 2u);
+    EXPECT_FALSE(r.BusyNote->isVisible());
     m.shown.clear();
     m.answers = {platform::mrYes};
     r.GravaBDR->click();
