@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <functional>
+#include <utility>
 
 #include "app/data/TModuloDeDados.h"
 #include "platform/core/hostio/DestinationFolder.h"
@@ -24,7 +24,6 @@ namespace vorel {
 namespace fs = std::filesystem;
 
 namespace {
-
 // Another program's lock on a table file is waited out this many times.
 constexpr int kBusyAttempts = 3;
 

@@ -155,9 +155,10 @@ RecordTexts RepairTab::CurrentTexts() {
 
 std::string RepairTab::FieldText(int field) const {
     if (field == kDescription) {
-        // Raw, so that a no-break space stays one; paragraphs end in "\n".
+        // Raw, so that a no-break space stays one; lines end in "\n".
         QString text = BDRDescricao->document()->toRawText();
         text.replace(QChar::ParagraphSeparator, QChar('\n'));
+        text.replace(QChar::LineSeparator, QChar('\n'));
         return S(text);
     }
     return S(Edits()[static_cast<size_t>(field)]->text());
