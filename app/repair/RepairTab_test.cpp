@@ -295,7 +295,8 @@ TEST_F(Reparos, TextAnotherProgramWroteInWindows1252IsShownAndStoredBackAsItWas)
     QTest::keyClicks(tab.BDRDescricao, " X");
     boxes.answers = {platform::mrYes};
     ASSERT_TRUE(tab.SaveRecord());
-    EXPECT_EQ(boxes.shown.back().text, "This record already exists. Overwrite it?");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "This record already exists. Overwrite it?");
     EXPECT_EQ(StoredDescription("Gradiente"), solution + " X");
     EXPECT_EQ(module->TabelaBDR.RecordCount(), 4);
     EXPECT_EQ(Fields()[4], "Solução: C12 47µF\nok X");
