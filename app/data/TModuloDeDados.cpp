@@ -104,6 +104,7 @@ void TModuloDeDados::LoadDSList(const std::string& sql, std::chrono::millisecond
     // Taken before the list reads: a write in between only makes the list look older.
     dsListed_ = platform::ChangeCounter(file);
     PesquisarDS.Open();
+    awaitsReopen_[static_cast<int>(UserTable::DS)] = false;
 }
 
 bool TModuloDeDados::DSListCurrent() const {

@@ -84,6 +84,7 @@ public:
     // Reloads the cross-reference list with one line of SQL: the query is
     // closed, given the line and opened; the grid follows it. Waits at most
     // LockWait for another program's lock (ETableBusy: the list stays closed).
+    // A list a backup or restore left closed is then open again.
     void ReloadDSList(const std::string& sql);
     // Nobody wrote the cross-reference table since its list was loaded, so
     // the list shows what is stored.

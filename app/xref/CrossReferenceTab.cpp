@@ -227,11 +227,12 @@ void CrossReferenceTab::GravaXRef() {
         RecordGuard guard(m.TabelaAtualiza, kFields);
         // What the user saw under the key: the list's current row when it is
         // that row; else what is stored, while nobody wrote the table since
-        // the list was read (after such a write the list is shown again first).
+        // the list was read (after such a write the list is shown again
+        // first) or when no list showed anything.
         RecordTexts seen;
         if (RecordGuard::Addresses(current, key))
             seen = current;
-        else if (m.DSListCurrent())
+        else if (!m.PesquisarDS.Active() || m.DSListCurrent())
             seen = guard.Stored(key);
         else
             overtaken = true;
