@@ -52,7 +52,8 @@ public:
     // Save: inserts the typed row, or overwrites the row of that key after
     // asking, through the record guard (RecordGuard.h). What the user saw
     // under the key is the list's current row when it has that key, else
-    // the stored row while nobody wrote the table since the list was read.
+    // the stored row while nobody wrote the table since the list was read
+    // (or while no list is shown).
     // When another window or program changed, removed or made the row
     // meanwhile (or wrote the table since the list was read), nothing is
     // written and the user is told; the fields keep their texts and the
