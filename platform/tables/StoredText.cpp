@@ -25,7 +25,11 @@ std::string WithLineEnds(const std::string& text, const std::string& lineEnd) {
 }
 }  // namespace
 
-std::string ShownText(const std::string& bytes) { return StoredText(bytes).Shown(); }
+std::string ShownText(const std::string& bytes) {
+    // Most values, UTF-8 with LF line ends if any, show as they are stored (grids ask for every cell).
+    if (bytes.find('\r') == std::string::npos && IsValidUtf8(bytes)) return bytes;
+    return StoredText(bytes).Shown();
+}
 
 StoredText::StoredText(std::string bytes) : bytes_(std::move(bytes)), legacy_(!IsValidUtf8(bytes_)) {
     shown_.reserve(bytes_.size());
