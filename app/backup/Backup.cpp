@@ -6,10 +6,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <functional>
+#include <utility>
 
 #include "app/data/TModuloDeDados.h"
-#include "app/xref/CrossReferenceTab.h"
 #include "platform/core/hostio/DestinationFolder.h"
 #include "platform/core/hostio/HostFile.h"
 #include "platform/core/hostio/PendingFile.h"
@@ -25,10 +24,7 @@ namespace vorel {
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kAllDS = "select * from ds.db";
-
-// Another program's lock on a table is waited out this long, this many times.
-constexpr std::chrono::milliseconds kBusyWait{2000};
+// Another program's lock on a table file is waited out this many times.
 constexpr int kBusyAttempts = 3;
 
 void Inform(const std::string& text) { platform::ShowMessage(text, platform::MsgIcon::Information); }
@@ -46,7 +42,7 @@ const std::vector<std::string>& BackupFiles() {
     return files;
 }
 
-int CopyFile(const std::string& Source, const std::string& Dest) {
+int CopyFile(const std::string& Source, const std::string& Dest, std::chrono::milliseconds lockWait) {
     std::error_code ec;
     if (!fs::is_regular_file(Source, ec)) {
         Inform("Could not open file [" + Source + "].");
@@ -84,7 +80,7 @@ int CopyFile(const std::string& Source, const std::string& Dest) {
                     writeFailed(target.LastError());
                     return false;
                 },
-                kBusyWait);
+                lockWait);
         } catch (const platform::ETableBusy& e) {
             assert(copied.empty());  // busy only while taking the lock, before any byte
             // A writer's short transactions are waited out; a table held longer is reported.
@@ -131,30 +127,18 @@ void BackupGeral(TModuloDeDados& m) {
     for (const auto& file : BackupFiles()) platform::PendingFile::RemoveAbandoned(b, file);
     // Every table is tried and every ending gives a verdict: what failed is named in the summary.
     std::vector<std::string> failed;
-    auto copyOne = [&](const std::string& file) {
-        if (CopyFile(InFolder(data, file).string(), InFolder(b, file).string()) == 0) return;
-        failed.push_back(file + ": not copied; its earlier backup is kept.");
-    };
-    auto reopen = [&](const std::function<void()>& open) {
+    // Each table is opened again (the repair table on its first record), also when its copy failed.
+    using UserTable = TModuloDeDados::UserTable;
+    for (const auto& [table, file] : {std::pair{UserTable::Reparos, "Reparos.db"}, std::pair{UserTable::DS, "DS.db"}}) {
+        m.CloseUserTable(table);
+        if (CopyFile(InFolder(data, file).string(), InFolder(b, file).string(), m.LockWait) != 0)
+            failed.push_back(std::string(file) + ": not copied; its earlier backup is kept.");
         try {
-            open();
+            m.ReopenUserTable(table, m.LockWait);
         } catch (const std::exception& e) {
             failed.push_back(e.what());
         }
-    };
-    // The repair table is reopened on its first record, also when the copy failed.
-    m.TabelaBDR.Close();
-    copyOne("Reparos.db");
-    reopen([&] {
-        m.TabelaBDR.DatabaseName = m.DataDirectory();
-        m.TabelaBDR.TableName = "Reparos.db";
-        m.TabelaBDR.Open();
-        m.TabelaBDR.First();
-    });
-    m.PesquisarDS.Close();
-    m.TabelaAtualiza.Close();
-    copyOne("DS.db");
-    reopen([&] { ReloadDSList(m, kAllDS); });
+    }
     std::string summary = "Error when creating the Backup files. Close all programs, re-boot the computer and try again.";
     for (const auto& line : failed) summary += "\n" + line;
     Inform(failed.empty() ? "Backup successfully done!" : summary);
@@ -233,49 +217,71 @@ static void Merge(platform::TTable& backup, platform::TTable& live, const std::v
     readLock.Commit();
 }
 
+namespace {
+using UserTable = TModuloDeDados::UserTable;
+
+// The backup's repair rows into the live repair table, left on its first record.
+void MergeRepairs(TModuloDeDados& m) {
+    if (!m.TabelaBDR.Active()) m.ReopenUserTable(UserTable::Reparos, m.LockWait);
+    Merge(m.TabelaBackup, m.TabelaBDR, {"Fabricante", "Equipamento", "Modelo", "Defeito"},
+          {"Fabricante", "Equipamento", "Modelo", "Defeito", "Descricao"});
+    m.TabelaBDR.First();
+}
+
+// The backup's cross-reference rows into the live table, through
+// TabelaAtualiza; the list shows the whole table again after.
+void MergeCrossReferences(TModuloDeDados& m) {
+    m.CloseUserTable(UserTable::DS);
+    platform::ScopeExit reopen([&] { m.ReopenUserTable(UserTable::DS, m.LockWait); });
+    {
+        platform::TTable& live = m.TabelaAtualiza;
+        platform::ScopeExit close([&] { live.Close(); });
+        live.DatabaseName = DataDir(m);
+        live.TableName = "DS.db";
+        live.Open(m.LockWait);
+        Merge(m.TabelaBackup, live, {"Original", "Fabricante"},
+              {"Original", "Fabricante", "Descricao", "Similar", "Equivalente"});
+    }
+    reopen.Run();  // here its errors reach the caller
+}
+}  // namespace
+
 void RecuperaBackupGeral(TModuloDeDados& m, const std::string& Dir) {
-    bool ok = true;
     platform::TTable& backup = m.TabelaBackup;
     backup.ReadOnly = true;  // a restore never changes the backup
-    auto openBackup = [&](const char* file) {
-        backup.Close();
-        backup.DatabaseName = Dir;
-        backup.TableName = file;
-        backup.Open();
-        backup.First();
-    };
-    std::error_code ec;
-    if (fs::is_regular_file(InFolder(Dir, "Reparos.db"), ec)) {
-        platform::ScopeExit close([&] { backup.Close(); });
-        openBackup("Reparos.db");
-        if (!m.TabelaBDR.Active()) m.TabelaBDR.Open();
-        Merge(backup, m.TabelaBDR, {"Fabricante", "Equipamento", "Modelo", "Defeito"},
-               {"Fabricante", "Equipamento", "Modelo", "Defeito", "Descricao"});
-        m.TabelaBDR.First();
-        close.Run();
-    } else {
-        ok = false;
-    }
-    if (fs::is_regular_file(InFolder(Dir, "DS.db"), ec)) {
-        platform::ScopeExit close([&] {
+    const std::pair<const char*, void (*)(TModuloDeDados&)> parts[] = {{"Reparos.db", MergeRepairs},
+                                                                       {"DS.db", MergeCrossReferences}};
+    // Each table of the set not merged, and why.
+    std::vector<std::string> notMerged;
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        const std::string file = parts[i].first;
+        std::error_code ec;
+        if (!fs::is_regular_file(InFolder(Dir, file), ec)) {
+            notMerged.push_back(file + ": not merged; it is not in the backup set.");
+            continue;
+        }
+        try {
+            platform::ScopeExit close([&] { backup.Close(); });
             backup.Close();
-            m.TabelaAtualiza.Close();
-        });
-        openBackup("DS.db");
-        m.TabelaAtualiza.Close();
-        m.TabelaAtualiza.DatabaseName = DataDir(m);
-        m.TabelaAtualiza.TableName = "DS.db";
-        m.TabelaAtualiza.Open();
-        m.PesquisarDS.Close();
-        platform::ScopeExit reload([&] { ReloadDSList(m, kAllDS); });
-        Merge(backup, m.TabelaAtualiza, {"Original", "Fabricante"},
-               {"Original", "Fabricante", "Descricao", "Similar", "Equivalente"});
-        reload.Run();  // here their errors reach the caller
-        close.Run();
-    } else {
-        ok = false;
+            backup.DatabaseName = Dir;
+            backup.TableName = file;
+            backup.Open();
+            backup.First();
+            parts[i].second(m);
+            close.Run();
+        } catch (const platform::EDBEngineError& e) {
+            // The engine's error ends the restore; what it left unmerged is named with it.
+            std::string why = e.what();
+            for (const auto& line : notMerged) why += "\n" + line;
+            why += "\n" + file + ": stopped at this error; rows added before it stay.";
+            for (size_t k = i + 1; k < std::size(parts); ++k)
+                why += "\n" + std::string(parts[k].first) + ": not merged; the restore stopped before it.";
+            throw platform::EDBEngineError(why);
+        }
     }
-    Inform(ok ? "Restore of the Backup done.\n" : "Error when restoring the backup of the Repair Database.\n");
+    std::string summary = "Error when restoring the backup of the Repair Database.\n";
+    for (size_t k = 0; k < notMerged.size(); ++k) summary += (k ? "\n" : "") + notMerged[k];
+    Inform(notMerged.empty() ? "Restore of the Backup done.\n" : summary);
 }
 
 }  // namespace vorel

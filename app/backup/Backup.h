@@ -11,6 +11,7 @@
 // beside the destination and replaces it only when complete and sound (the
 // engine's integrity check), so a failed backup keeps the one before it.
 // Temporary files a killed backup left are removed by the next one.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,22 +27,27 @@ const std::vector<std::string>& BackupFiles();
 // created, read, written completely or checked (a message says which).
 // Dest is replaced only by a complete, sound copy. A source that is
 // damaged is reported as such; a source another program keeps locked is
-// waited for a few times before it is reported.
-int CopyFile(const std::string& Source, const std::string& Dest);
+// waited for (lockWait, three times) before it is reported.
+int CopyFile(const std::string& Source, const std::string& Dest,
+             std::chrono::milliseconds lockWait = std::chrono::seconds(2));
 
 // Makes the backup set in base directory + \data\backup, closing every
 // dataset on a table file before it is copied and reopening it after.
-// A table another program keeps locked is waited for (a few seconds, a few
-// times). Every table is tried whatever happened to the one before, and
-// the backup always ends with the success box or the error summary, which
-// names each table not copied (its earlier backup kept) and each failure
-// to show a table again.
+// A table another program keeps locked is waited for (the module's
+// LockWait, a few times). Every table is tried whatever happened to the one
+// before, and the backup always ends with the success box or the error
+// summary, which names each table not copied (its earlier backup kept) and
+// each failure to show a table again; such a table is opened again later
+// (TModuloDeDados::ReopenUserTables).
 void BackupGeral(TModuloDeDados& module);
 
 // Merges the backup set in Dir into the live tables and reports the
-// result. Keys match as the tabs store and find them (trimmed, ignoring
-// case); added rows get trimmed keys. Rows are written a few thousand per
-// transaction: a killed restore leaves whole transactions only.
+// result, naming each table of the set not merged and why. Keys match as
+// the tabs store and find them (trimmed, ignoring case); added rows get
+// trimmed keys. Rows are written a few thousand per transaction: a killed
+// restore leaves whole transactions only. An engine error (a damaged
+// backup table) ends the restore as an EDBEngineError that names the
+// tables it left unmerged; rows added before it stay.
 void RecuperaBackupGeral(TModuloDeDados& module, const std::string& Dir);
 
 // Dir is the program's data directory, however it is written.

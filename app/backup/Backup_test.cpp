@@ -7,9 +7,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/data/TableSchemas.h"
 #include "platform/core/hostio/HostFault.h"
+#include "platform/qt/qtglue/Guard.h"
 #include "platform/qt/qtglue/Messenger.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableCopy.h"
@@ -204,10 +206,10 @@ TEST_F(Backup, ADamagedLiveTableOrAnUnsyncedCopyNeverReplacesTheGoodBackup) {
 
 // Holds another program's lock on a table file (one that keeps readers
 // out too) for the given time after telling the parent.
-void HoldLock(const fs::path& tableFile, int seconds, platform::testing::ChildProcess& child) {
+void HoldLock(const fs::path& tableFile, std::chrono::milliseconds time, platform::testing::ChildProcess& child) {
     platform::testing::HeldWriteLock lock(tableFile);
     if (!child.Signal()) return;
-    ::sleep(static_cast<unsigned>(seconds));
+    std::this_thread::sleep_for(time);
 }
 
 TEST_F(Backup, ATableLockedAWhileIsWaitedOutAndOneLockedLongerIsNamed) {
@@ -215,10 +217,12 @@ TEST_F(Backup, ATableLockedAWhileIsWaitedOutAndOneLockedLongerIsNamed) {
     AddRepair(testData.Data(), "Akai", "Belt");
     AddCrossReference(testData.Data(), "2N3055", "MJ15003");
 
-    // Locked for 2 s while the backup starts: it waits, then copies every table.
+    // Locked longer than one wait but shorter than three: the backup waits, then copies every table.
+    module->LockWait = std::chrono::milliseconds(1500);
     {
-        platform::testing::ChildProcess other(
-            [&](platform::testing::ChildProcess& child) { HoldLock(testData.Data() / "Reparos.db", 2, child); });
+        platform::testing::ChildProcess other([&](platform::testing::ChildProcess& child) {
+            HoldLock(testData.Data() / "Reparos.db", std::chrono::milliseconds(2500), child);
+        });
         ASSERT_TRUE(other.WaitSignal());
         boxes.shown.clear();
         BackupGeral(*module);
@@ -227,15 +231,15 @@ TEST_F(Backup, ATableLockedAWhileIsWaitedOutAndOneLockedLongerIsNamed) {
     }
 
     // Locked for longer than the whole wait: the summary names the table,
-    // its earlier backup stays, the other table is copied and shown.
+    // its earlier backup stays, the other table is copied and shown; the
+    // locked one is opened again once it is free.
+    module->LockWait = std::chrono::milliseconds(100);
     AddRepair(testData.Data(), "Gradiente", "Tuner");
     AddCrossReference(testData.Data(), "TIP31", "TIP41");
     const std::string earlier = Bytes(BackupFolder() / "DS.db");
     boxes.shown.clear();
-    {
-        platform::testing::HeldWriteLock otherProgram(testData.Data() / "DS.db");
-        BackupGeral(*module);
-    }
+    platform::testing::HeldWriteLock otherProgram(testData.Data() / "DS.db");
+    BackupGeral(*module);
     const auto t = Texts(boxes);
     ASSERT_EQ(t.size(), 2u);
     const std::string source = (testData.Data() / "DS.db").string();
@@ -246,6 +250,15 @@ TEST_F(Backup, ATableLockedAWhileIsWaitedOutAndOneLockedLongerIsNamed) {
     ASSERT_TRUE(module->TabelaBDR.Active());
     EXPECT_EQ(module->TabelaBDR.RecordCount(), 4);
     EXPECT_EQ(module->TabelaBDR.FieldByName("Fabricante").AsString(), "Akai");
+    using UserTable = TModuloDeDados::UserTable;
+    EXPECT_FALSE(module->PesquisarDS.Active());
+    EXPECT_TRUE(module->AwaitsReopen(UserTable::DS));
+    EXPECT_THROW(module->ReopenUserTables(std::chrono::milliseconds(0)), platform::ETableBusy);
+    otherProgram.Release();
+    module->ReopenUserTables(std::chrono::milliseconds(0));
+    EXPECT_FALSE(module->AwaitsReopen(UserTable::DS));
+    ASSERT_TRUE(module->PesquisarDS.Active());
+    EXPECT_EQ(module->PesquisarDS.RecordCount(), 3);
 }
 
 TEST_F(Backup, MissingSourcesAndABackupFolderThatCannotBeMade) {
@@ -298,13 +311,33 @@ TEST_F(Backup, RestoreAddsOnlyMissingKeysAndKeepsLiveRows) {
     EXPECT_EQ(Bytes(backupDir.Path() / "Reparos.db"), b);  // the backup is never changed
     EXPECT_EQ(boxes.shown.back().text, "Restore of the Backup done.\n");
 
-    // Only one table's file: that table is restored, the error reported.
+    // Only one table's file: that table is restored, the other named.
     fs::remove(backupDir.Path() / "Reparos.db");
     AddCrossReference(backupDir.Path(), "TIP31", "TIP41");
     boxes.shown.clear();
     RecuperaBackupGeral(*module, backupDir.Path().string());
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Error when restoring the backup of the Repair Database.\n"}));
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Error when restoring the backup of the Repair Database.\n"
+                                                       "Reparos.db: not merged; it is not in the backup set."}));
     EXPECT_EQ(Rows(testData.Data(), "DS.db").size(), 3u);
+
+    // A set whose repair table is no table file: the live tables stay as
+    // they were, and the box names the cross-reference table it left too.
+    std::ofstream(backupDir.Path() / "Reparos.db", std::ios::binary) << std::string(4096, 'x');
+    AddCrossReference(backupDir.Path(), "TIP32", "TIP42");
+    const std::string liveRepairs = Bytes(testData.Data() / "Reparos.db"), liveDS = Bytes(testData.Data() / "DS.db");
+    boxes.shown.clear();
+    EXPECT_FALSE(platform::Guarded([&] { RecuperaBackupGeral(*module, backupDir.Path().string()); }));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].icon, platform::MsgIcon::Error);
+    EXPECT_EQ(boxes.shown[0].text, "Table is damaged or is not a table file.\nTable: " +
+                                        (backupDir.Path() / "Reparos.db").string() +
+                                        "\nReparos.db: stopped at this error; rows added before it stay."
+                                        "\nDS.db: not merged; the restore stopped before it.");
+    EXPECT_EQ(Bytes(testData.Data() / "Reparos.db"), liveRepairs);
+    EXPECT_EQ(Bytes(testData.Data() / "DS.db"), liveDS);
+    EXPECT_TRUE(module->TabelaBDR.Active());
+    EXPECT_TRUE(module->PesquisarDS.Active());
+    fs::remove(backupDir.Path() / "Reparos.db");
 
     // Keys are compared as the tabs store and find them: blanks and case
     // variants of a live key add nothing; a repair that differs only in its

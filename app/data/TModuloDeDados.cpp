@@ -6,10 +6,16 @@
 #include "platform/qt/qtglue/Messenger.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/core/runtime/Text.h"
+#include "platform/tables/TableFileState.h"
 
+#include <exception>
 #include <filesystem>
 
 namespace vorel {
+
+namespace {
+const char* const kAllDS = "select * from ds.db";
+}
 
 TModuloDeDados::TModuloDeDados(std::string baseDirectory) : base_(std::move(baseDirectory)) {
     Session1.SessionName = "SessionCorrente";
@@ -24,7 +30,7 @@ TModuloDeDados::TModuloDeDados(std::string baseDirectory) : base_(std::move(base
     PesquisarTransistores.SQL = {"select * from transistores.db"};
     PesquisarDiodosR.SQL = {"select * from diodosr.db"};
     PesquisarDiodosZ.SQL = {"select * from diodosz.db"};
-    PesquisarDS.SQL = {"select * from ds.db"};
+    PesquisarDS.SQL = {kAllDS};
 
     TabelaBDR.AfterScroll = [this](platform::TDataSet&) { TabelaBDRAfterScroll(); };
     TabelaTransistores.AfterScroll = [this](platform::TDataSet&) { TabelaTransistoresAfterScroll(); };
@@ -82,9 +88,61 @@ void TModuloDeDados::AbreBancosDeDados() {
         q->Close();
         q->DatabaseName = dataDir;
     }
-    PesquisarDS.Open();
+    ReloadDSList(kAllDS);
     TabelaAtualiza.Close();
     TabelaAtualiza.DatabaseName = dataDir;
+    awaitsReopen_[0] = awaitsReopen_[1] = false;
+}
+
+void TModuloDeDados::ReloadDSList(const std::string& sql) { LoadDSList(sql, LockWait); }
+
+void TModuloDeDados::LoadDSList(const std::string& sql, std::chrono::milliseconds wait) {
+    const std::string file = platform::ResolveCase(DataDirectory(), "DS.db").string();
+    PesquisarDS.Close();
+    PesquisarDS.SQL = {sql};
+    platform::WaitWhileLocked(file, wait);
+    // Taken before the list reads: a write in between only makes the list look older.
+    dsListed_ = platform::ChangeCounter(file);
+    PesquisarDS.Open();
+    awaitsReopen_[static_cast<int>(UserTable::DS)] = false;
+}
+
+bool TModuloDeDados::DSListCurrent() const {
+    return PesquisarDS.Active() && dsListed_ &&
+           platform::ChangeCounter(platform::ResolveCase(DataDirectory(), "DS.db").string()) == dsListed_;
+}
+
+void TModuloDeDados::CloseUserTable(UserTable table) {
+    awaitsReopen_[static_cast<int>(table)] = true;
+    if (table == UserTable::Reparos) return TabelaBDR.Close();
+    PesquisarDS.Close();
+    TabelaAtualiza.Close();
+}
+
+void TModuloDeDados::ReopenUserTable(UserTable table, std::chrono::milliseconds wait) {
+    if (table == UserTable::Reparos && !TabelaBDR.Active()) {
+        TabelaBDR.DatabaseName = DataDirectory();
+        TabelaBDR.TableName = "Reparos.db";
+        TabelaBDR.Indexes = SchemaOf("Reparos.db").Indexes;
+        TabelaBDR.Open(wait);  // opening stands it on its first record
+    }
+    if (table == UserTable::DS && !PesquisarDS.Active()) LoadDSList(kAllDS, wait);
+    awaitsReopen_[static_cast<int>(table)] = false;
+}
+
+bool TModuloDeDados::AwaitsReopen(UserTable table) const { return awaitsReopen_[static_cast<int>(table)]; }
+
+void TModuloDeDados::ReopenUserTables(std::chrono::milliseconds wait) {
+    std::exception_ptr failure;
+    for (UserTable t : {UserTable::Reparos, UserTable::DS}) {
+        if (!AwaitsReopen(t)) continue;
+        try {
+            ReopenUserTable(t, wait);
+        } catch (const std::exception&) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TModuloDeDados::Session1Password(platform::TSession& sender, bool& Continue) {

@@ -11,6 +11,9 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -74,6 +77,35 @@ public:
     void PesquisarDiodosZAfterScroll() { DeviceQueryAfterScroll(Device::DiodosZ); }
     void TabelaBDRAfterScroll();
 
+    // How long one wait for a table another program keeps locked lasts:
+    // a backup waits this long a few times per table file, and once to
+    // open each table again.
+    std::chrono::milliseconds LockWait{2000};
+
+    // Reloads the cross-reference list with one line of SQL: the query is
+    // closed, given the line and opened; the grid follows it. Waits at most
+    // LockWait for another program's lock (ETableBusy: the list stays closed).
+    // A list a backup or restore left closed is then open again.
+    void ReloadDSList(const std::string& sql);
+    // Nobody wrote the cross-reference table since its list was loaded, so
+    // the list shows what is stored.
+    bool DSListCurrent() const;
+
+    // The user's own tables, which backup and restore close while they copy
+    // or merge their files: the repair table, and the cross-reference list
+    // with TabelaAtualiza.
+    enum class UserTable { Reparos, DS };
+    void CloseUserTable(UserTable table);
+    // Opens a user table again: the repair table on its first record, the
+    // cross-reference list on the whole table. Waits at most `wait` for
+    // another program that holds it; ETableBusy when it still does, and the
+    // table stays closed, awaiting the next try.
+    void ReopenUserTable(UserTable table, std::chrono::milliseconds wait);
+    // A user table closed for a backup or restore that could not be opened again yet.
+    bool AwaitsReopen(UserTable table) const;
+    // Tries each user table that awaits reopening; raises the first failure.
+    void ReopenUserTables(std::chrono::milliseconds wait);
+
     platform::TTable& Table(Device device);
     platform::TQuery& Query(Device device);
     // The Encapsulamento a device's pictures are looked up by: trimmed for
@@ -83,11 +115,14 @@ public:
 private:
     void DeviceTableAfterScroll(Device device);
     void DeviceQueryAfterScroll(Device device);
+    void LoadDSList(const std::string& sql, std::chrono::milliseconds wait);
 
     std::string base_;
     WindowSide* window_ = nullptr;
     DecodedPictures pictures_;
     bool terminationRequested_ = false;
+    std::optional<std::uint32_t> dsListed_;  // the cross-reference table's change counter when listed
+    bool awaitsReopen_[2] = {false, false};  // by UserTable
 };
 
 }  // namespace vorel

@@ -6,10 +6,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/data/ConcurrentWrite.h"
+#include "app/data/RecordGuard.h"
 #include "app/data/TModuloDeDados.h"
 #include "platform/qt/qtglue/Controls.h"
 #include "platform/core/runtime/Text.h"
@@ -18,6 +19,8 @@
 #include "platform/qt/qtglue/Guard.h"
 #include "platform/qt/qtglue/Messenger.h"
 #include "platform/core/runtime/Exception.h"
+#include "platform/tables/EDBEngineError.h"
+#include "platform/tables/StoredText.h"
 
 namespace vorel {
 
@@ -25,12 +28,21 @@ namespace {
 using platform::Named;
 
 const char* const kChangedByAnother = "The record was changed by another user.";
+const char* const kFields[] = {"Fabricante", "Equipamento", "Modelo", "Defeito", "Descricao"};
+constexpr int kDescription = 4;
+constexpr auto kReparos = TModuloDeDados::UserTable::Reparos;
+// How long a search or a click waits for another program's lock on the table.
+constexpr std::chrono::milliseconds kGlance{50};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 }  // namespace
 
-RepairTab::RepairTab(RepairTabState state, QWidget* parent) : QWidget(parent), state_(state) {
+RepairTab::RepairTab(RepairTabState state, QWidget* parent)
+    : QWidget(parent), state_(state), tableLink_([this] {
+          // Shown while a backup or restore left the table closed: the empty list is no loss.
+          BusyNote->setVisible(module_ && !module_->TabelaBDR.Active() && module_->AwaitsReopen(kReparos));
+      }) {
     Build();
     ConnectEvents();
 }
@@ -54,6 +66,12 @@ void RepairTab::Build() {
     bar->addWidget(ApagaBDR);
     v->addLayout(bar);
 
+    BusyNote = Named(new QLabel("Table is busy: another program holds it. The list comes back as soon as it is "
+                                "free; what is typed here is kept until it can be saved."),
+                     "BusyNote");
+    BusyNote->setWordWrap(true);
+    BusyNote->setVisible(false);
+    v->addWidget(BusyNote);
     DBGridBDR1 = Named(new platform::TDBGrid, "DBGridBDR1");
     DBGridBDR1->SetColumns({{"Fabricante", "Company"}, {"Equipamento", "Equipment"}, {"Modelo", "Model"},
                             {"Defeito", "Problem"}});
@@ -102,6 +120,7 @@ void RepairTab::Attach(TModuloDeDados* module) {
     if (module_) module_->TabelaBDR.BeforeScroll = nullptr;
     module_ = module;
     DBGridBDR1->SetDataSet(module ? &module->TabelaBDR : nullptr);
+    tableLink_.SetDataSet(module ? &module->TabelaBDR : nullptr);
     if (module) module->TabelaBDR.BeforeScroll = [this](platform::TDataSet&) { return MayLeave(); };
 }
 
@@ -112,25 +131,55 @@ TModuloDeDados& RepairTab::Module() {
 
 platform::TTable& RepairTab::Reparos() { return Module().TabelaBDR; }
 
-std::optional<std::vector<std::string>> RepairTab::CurrentTexts() {
+platform::TTable& RepairTab::OpenReparos(std::chrono::milliseconds wait) {
+    TModuloDeDados& m = Module();
+    if (m.AwaitsReopen(kReparos)) m.ReopenUserTable(kReparos, wait);
+    return m.TabelaBDR;
+}
+
+bool RepairTab::ReparosAtHand() {
+    try {
+        return OpenReparos(kGlance).Active();
+    } catch (const platform::ETableBusy&) {
+        return false;  // still held: the next try, or the window's idle retry, opens it
+    }
+}
+
+RecordTexts RepairTab::CurrentTexts() {
     platform::TTable& t = Reparos();
     if (!t.Active() || t.IsEmpty()) return std::nullopt;
-    return std::vector<std::string>{t.FieldByName("Fabricante").AsString(), t.FieldByName("Equipamento").AsString(),
-                                    t.FieldByName("Modelo").AsString(), t.FieldByName("Defeito").AsString(),
-                                    t.FieldByName("Descricao").AsBytes()};
+    std::vector<std::string> texts;
+    for (const char* f : kFields) texts.push_back(t.FieldByName(f).AsBytes());
+    return texts;
 }
+
+std::string RepairTab::FieldText(int field) const {
+    if (field == kDescription) {
+        // Raw, so that a no-break space stays one; lines end in "\n".
+        QString text = BDRDescricao->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QChar('\n'));
+        text.replace(QChar::LineSeparator, QChar('\n'));
+        return S(text);
+    }
+    return S(Edits()[static_cast<size_t>(field)]->text());
+}
+
+std::string RepairTab::SavedBytes(int field) const {
+    const std::string typed = FieldText(field);
+    const platform::StoredText& from = from_[static_cast<size_t>(field)];
+    if (typed == from.Shown()) return from.Bytes();
+    // Key fields are stored trimmed, as they are looked up.
+    return from.Stored(field == kDescription ? typed : platform::TrimControls(typed));
+}
+
+std::array<QLineEdit*, 4> RepairTab::Edits() const { return {BDRFabricante, BDREquipamento, BDRModelo, BDRDefeito}; }
 
 // The current record into the fields (all empty when there is none).
 void RepairTab::CopyRecord() {
-    platform::TTable& t = Reparos();
-    const bool has = t.Active() && !t.IsEmpty();
-    shown_ = CurrentTexts();
-    auto fieldText = [&](const char* field) { return has ? Q(t.FieldByName(field).AsString()) : QString(); };
-    BDRFabricante->setText(fieldText("Fabricante"));
-    BDREquipamento->setText(fieldText("Equipamento"));
-    BDRModelo->setText(fieldText("Modelo"));
-    BDRDefeito->setText(fieldText("Defeito"));
-    BDRDescricao->setPlainText(has ? QString::fromStdString(t.FieldByName("Descricao").AsBytes()) : QString());
+    seen_ = CurrentTexts();
+    for (size_t i = 0; i < from_.size(); ++i) from_[i] = platform::StoredText(seen_ ? (*seen_)[i] : std::string());
+    for (size_t i = 0; i < Edits().size(); ++i) Edits()[i]->setText(Q(from_[i].Shown()));
+    BDRDescricao->setPlainText(Q(from_[kDescription].Shown()));
 }
 
 // Writes into the quick-search box without starting a search.
@@ -144,8 +193,9 @@ void RepairTab::BDRFabricanteChange() {
     if (!*state_.Starting) *state_.Unchanged = false;
 }
 
+// Unsaved text stays: a table opened again after a backup does not replace it.
 void RepairTab::ExibeRegistroBDR() {
-    if (*state_.Starting || !module_ || !Reparos().Active()) return;
+    if (*state_.Starting || !*state_.Unchanged || !module_ || !Reparos().Active()) return;
     ShowCurrentRecord();
 }
 
@@ -156,7 +206,7 @@ void RepairTab::CopyCurrentRecord() {
 
 void RepairTab::CopyCompany() {
     platform::TTable& t = Reparos();
-    BDRBuscaRapida->setText(t.IsEmpty() ? QString() : Q(t.FieldByName("Fabricante").AsString()));
+    BDRBuscaRapida->setText(t.IsEmpty() ? QString() : Q(platform::ShownText(t.FieldByName("Fabricante").AsString())));
 }
 
 void RepairTab::BDRBuscaRapidaChange() {
@@ -164,6 +214,7 @@ void RepairTab::BDRBuscaRapidaChange() {
     const std::string typed = S(BDRBuscaRapida->text());
     if (!AskToSave()) return;
     WriteSearch(typed);  // a save showed its company there
+    if (!ReparosAtHand()) return;
     platform::TTable& t = Reparos();
     t.SetKey();
     t.FindNearest({platform::TrimControls(typed)});
@@ -172,6 +223,7 @@ void RepairTab::BDRBuscaRapidaChange() {
 }
 
 void RepairTab::DBGridBDR1CellClick() {
+    if (!ReparosAtHand()) return;
     platform::TTable& t = Reparos();
     if (t.RecordCount() != 1) return;
     t.First();
@@ -201,92 +253,76 @@ bool RepairTab::MayLeave() {
 
 void RepairTab::ShowCurrentRecord() {
     CopyRecord();
-    WriteSearch(Reparos().IsEmpty() ? std::string() : Reparos().FieldByName("Fabricante").AsString());
+    WriteSearch(seen_ ? platform::ShownText((*seen_)[0]) : std::string());
     *state_.Unchanged = true;
 }
 
 void RepairTab::ClearFields() {
     if (!AskToSave()) return;
-    for (QLineEdit* e : {BDRFabricante, BDREquipamento, BDRModelo, BDRDefeito}) e->clear();
+    for (QLineEdit* e : Edits()) e->clear();
     BDRDescricao->clear();
-    shown_.reset();
+    from_ = {};
+    seen_.reset();
     *state_.Unchanged = true;
 }
 
-bool RepairTab::RefuseOvertakenSave(std::optional<std::vector<std::string>> storedNow) {
+bool RepairTab::RefuseOvertakenSave(const RecordTexts& storedNow) {
     platform::ShowMessage(kChangedByAnother, platform::MsgIcon::Information);
     // The user now knows: the next Save writes over what is stored now.
-    shown_ = std::move(storedNow);
+    seen_ = storedNow;
     return false;
 }
 
 bool RepairTab::SaveRecord() {
-    const std::string company = platform::TrimControls(S(BDRFabricante->text())), equipment = platform::TrimControls(S(BDREquipamento->text())),
-                      model = platform::TrimControls(S(BDRModelo->text())), defect = platform::TrimControls(S(BDRDefeito->text()));
-    if (company.empty() || equipment.empty() || model.empty() || defect.empty()) {
-        platform::ShowMessage("The fields Company, Equipment, Model and Problem must be filled.",
-                              platform::MsgIcon::Information);
-        return false;
-    }
-    const std::string description = S(BDRDescricao->toPlainText());
-    const std::vector<std::string> key{company, equipment, model, defect};
-    platform::TTable& t = Reparos();
-    t.SetKey();
-    const bool found = t.FindKey(key);
-    const auto storedNow = found ? CurrentTexts() : std::nullopt;
-    // What the user worked from: the record the fields were filled from
-    // when the key is its key (the table matches keys ignoring case), else
-    // what the lookup just found.
-    bool fromShown = shown_.has_value();
-    for (size_t i = 0; fromShown && i < key.size(); ++i)
-        fromShown = platform::AsciiLower((*shown_)[i]) == platform::AsciiLower(key[i]);
-    const auto expected = fromShown ? shown_ : storedNow;
-    if (storedNow != expected) return RefuseOvertakenSave(storedNow);
-    if (found && platform::ShowMessage("This record already exists. Overwrite it?", platform::MsgIcon::Question,
-                                       platform::mbYesNo) != platform::mrYes)
-        return false;
-    {
-        // The check and the write under one write lock: nobody writes in between.
-        platform::TTableTransaction writing(t);
-        t.SetKey();
-        const bool there = t.FindKey(key);
-        const auto stored = there ? CurrentTexts() : std::nullopt;
-        if (stored != expected) return RefuseOvertakenSave(stored);
-        if (there) {
-            t.Edit();
-        } else {
-            t.Append();
-            t.FieldByName("Fabricante").SetAsString(company);
-            t.FieldByName("Equipamento").SetAsString(equipment);
-            t.FieldByName("Modelo").SetAsString(model);
-            t.FieldByName("Defeito").SetAsString(defect);
+    std::vector<std::string> key;
+    for (int f = 0; f < kDescription; ++f) {
+        if (platform::TrimControls(FieldText(f)).empty()) {
+            platform::ShowMessage("The fields Company, Equipment, Model and Problem must be filled.",
+                                  platform::MsgIcon::Information);
+            return false;
         }
-        t.FieldByName("Descricao").SetAsBytes(description);
-        t.Post();
-        writing.Commit();
+        key.push_back(SavedBytes(f));
     }
+    const std::string description = SavedBytes(kDescription);
+    platform::TTable& t = OpenReparos(Module().LockWait);
+    RecordGuard guard(t, {std::begin(kFields), std::end(kFields)});
+    const RecordTexts seen = guard.SeenUnder(key, seen_);
+    if (!guard.StillAsSeen(key, seen)) return RefuseOvertakenSave(guard.StoredNow());
+    if (seen && platform::ShowMessage("This record already exists. Overwrite it?", platform::MsgIcon::Question,
+                                      platform::mbYesNo) != platform::mrYes)
+        return false;
+    const auto written =
+        guard.Write(key, seen, [&](platform::TTable& r) { r.FieldByName("Descricao").SetAsBytes(description); });
+    if (written == GuardedWrite::Overtaken) return RefuseOvertakenSave(guard.StoredNow());
     // The saved record is current: the fields and the box show it as stored.
-    CopyRecord();
-    WriteSearch(t.FieldByName("Fabricante").AsString());
-    *state_.Unchanged = true;
+    ShowCurrentRecord();
     return true;
 }
 
 void RepairTab::DeleteRecord() {
     if (!AskToSave()) return;
-    platform::TTable& t = Reparos();
-    if (!t.Active() || t.IsEmpty()) {
+    platform::TTable& t = OpenReparos(Module().LockWait);
+    const RecordTexts current = CurrentTexts();
+    if (!current) {
         platform::ShowMessage("Select the record to be deleted.", platform::MsgIcon::Information);
         return;
     }
-    const std::string record = t.FieldByName("Fabricante").AsString() + ", " +
-                                 t.FieldByName("Equipamento").AsString() + ", " + t.FieldByName("Modelo").AsString() +
-                                 ", " + t.FieldByName("Defeito").AsString();
+    const std::vector<std::string> key(current->begin(), current->begin() + kDescription);
+    std::string record;
+    for (const auto& k : key) record += (record.empty() ? "" : ", ") + platform::ShownText(k);
     if (platform::ShowMessage("Do you want to delete the record [" + record + "]?", platform::MsgIcon::Question,
                               platform::mbYesNo) != platform::mrYes)
         return;
-    // The after-scroll shows the record now current.
-    if (!WriteIfUnchanged([&] { t.Delete(); }, kChangedByAnother) || t.IsEmpty()) ShowCurrentRecord();
+    RecordGuard guard(t, {std::begin(kFields), std::end(kFields)});
+    if (guard.Delete(key, current) == GuardedWrite::Written) {
+        // The after-scroll showed the record now current, unless none is left.
+        if (t.IsEmpty()) ShowCurrentRecord();
+        return;
+    }
+    platform::ShowMessage(kChangedByAnother, platform::MsgIcon::Information);
+    // The record as stored now, else the one after it.
+    if (!guard.StoredNow() && !t.IsEmpty()) t.FindNearest(key);
+    ShowCurrentRecord();
 }
 
 }  // namespace vorel

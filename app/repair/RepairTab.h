@@ -7,12 +7,22 @@
 // quick search enabled, the fields unchanged); the tab holds pointers to
 // them. Unsaved changes in the fields are never dropped without a
 // question: Clear, moving to another record (grid, quick search), Delete,
-// closing the window and backup or restore all ask first.
+// closing the window and backup or restore all ask first, and a table
+// opened again after a backup leaves them be.
+//
+// The fields show stored text as it is (StoredText.h), and a save keeps
+// the stored bytes of whatever the user did not touch.
 #include <QWidget>
-#include <optional>
+#include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "app/data/RecordGuard.h"
+#include "platform/qt/dbcontrols/DataLink.h"
+#include "platform/tables/StoredText.h"
+
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -43,6 +53,7 @@ public:
     void Attach(TModuloDeDados* module);
 
     platform::TDBGrid* DBGridBDR1;
+    QLabel* BusyNote;  // while another program holds the table a backup closed
     QLineEdit *BDRFabricante, *BDREquipamento, *BDRModelo, *BDRDefeito;
     QPlainTextEdit* BDRDescricao;
     platform::TCaseEdit* BDRBuscaRapida;
@@ -73,36 +84,54 @@ public:
     void ClearFields();
     // Save: inserts the fields as a record, or overwrites the record of the
     // same four key texts after asking. True when the record was written;
-    // the fields are then unchanged. The stored record is checked, inside
-    // the write, against the one the fields were filled from (for another
-    // key: against what the lookup before the question found): when
-    // another window or program changed, removed or created it meanwhile,
-    // nothing is written, the user is told and the fields keep what was
-    // typed; a second Save then writes over what is stored now.
+    // the fields are then unchanged. The write goes through the record
+    // guard (RecordGuard.h), against the record the fields were filled from
+    // (for another key: against what the lookup before the question found):
+    // when another window or program changed, removed or created it
+    // meanwhile, nothing is written, the user is told and the fields keep
+    // what was typed; a second Save then writes over what is stored now.
+    // A table a backup left closed is opened first; while another program
+    // still holds it, ETableBusy is raised and the fields keep their text.
     bool SaveRecord();
-    // Delete: the current record, after asking (unsaved changes first).
+    // Delete: the current record, after asking (unsaved changes first),
+    // only as it was read.
     void DeleteRecord();
 
 private:
     TModuloDeDados& Module();
     platform::TTable& Reparos();
+    // Reparos, opened first when a backup or restore left it closed,
+    // waiting at most `wait` for another program (ETableBusy).
+    platform::TTable& OpenReparos(std::chrono::milliseconds wait);
+    // The same for a search or a click, which do not keep the user waiting:
+    // false while the table stays closed.
+    bool ReparosAtHand();
     void Build();
     void ConnectEvents();
+    std::array<QLineEdit*, 4> Edits() const;
     void CopyRecord();
     void WriteSearch(const std::string& text);
     // Before the table leaves its record for another.
     bool MayLeave();
-    // After another copy of the program overtook a write: the record as stored now.
+    // The current record into the fields and its company into the box.
     void ShowCurrentRecord();
     // The current record's four keys and text; nothing when there is none.
-    std::optional<std::vector<std::string>> CurrentTexts();
+    RecordTexts CurrentTexts();
+    // A field's text as the user left it ("\n" line ends).
+    std::string FieldText(int field) const;
+    // The bytes a field is saved with: as stored when untouched.
+    std::string SavedBytes(int field) const;
     // Tells the user another window or program wrote first; false.
-    bool RefuseOvertakenSave(std::optional<std::vector<std::string>> storedNow);
+    bool RefuseOvertakenSave(const RecordTexts& storedNow);
 
     RepairTabState state_;
-    // The record the fields were filled from, as it was stored then.
-    std::optional<std::vector<std::string>> shown_;
+    // The stored texts the fields were filled from, key fields first.
+    std::array<platform::StoredText, 5> from_;
+    // What the user saw of the record under the fields' key; nothing after
+    // Clear. After an overtaken save: the record as stored then.
+    RecordTexts seen_;
     TModuloDeDados* module_ = nullptr;
+    platform::TDataLink tableLink_;  // declared last: its first call finds the rest made
 };
 
 }  // namespace vorel

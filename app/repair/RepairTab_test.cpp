@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 
 #include "platform/core/hostio/HostIo.h"
 #include "platform/qt/dbcontrols/DBGrid.h"
@@ -204,6 +205,17 @@ TEST_F(Reparos, ClearAsksOnlyWhenChangedAndHonoursEachAnswer) {
     EXPECT_EQ(Fields(), (std::vector<std::string>(5, "")));
     EXPECT_TRUE(unchanged);
 
+    // Emptied fields stand for no record: another program's later edit of
+    // that record is no news to a Save of its key typed afresh, which asks as usual.
+    ASSERT_TRUE(testData.Change("Reparos.db", {"Panasonic"}, "Descricao", "by the other program"));
+    Fill("Panasonic", "VCR", "NV-SD20", "Eats tapes", "Replace the idler and the belt");
+    boxes.shown.clear();
+    boxes.answers = {platform::mrYes};
+    EXPECT_TRUE(tab.SaveRecord());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "This record already exists. Overwrite it?");
+    EXPECT_EQ(StoredDescription("Panasonic"), "Replace the idler and the belt");
+
     // Yes whose save is refused keeps the fields.
     Fill("Akai", "", "", "", "half typed");
     boxes.answers = {platform::mrYes};
@@ -268,6 +280,36 @@ TEST_F(Reparos, SaveInsertsOrOverwritesAfterTheQuestion) {
     }
 }
 
+TEST_F(Reparos, TextAnotherProgramWroteInWindows1252IsShownAndStoredBackAsItWas) {
+    const std::string solution = "Solu\xe7\xe3o: C12 47\xb5" "F\r\nok";
+    testData.Add("Reparos.db", {{"Fabricante", "Gradiente"}, {"Equipamento", "Televis\xe3o"}, {"Modelo", "GT-20"},
+                                {"Defeito", "Sem som"}, {"Descricao", solution}});
+    module->TabelaBDR.First();
+    tab.BDRBuscaRapida->setText("gra");
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"Gradiente", "Televisão", "GT-20", "Sem som", "Solução: C12 47µF\nok"}));
+    EXPECT_TRUE(unchanged);
+
+    // Appended to: what the user did not touch is stored as it was, CR LF
+    // and key included; the record is overwritten, not doubled.
+    tab.BDRDescricao->moveCursor(QTextCursor::End);
+    QTest::keyClicks(tab.BDRDescricao, " X");
+    boxes.answers = {platform::mrYes};
+    ASSERT_TRUE(tab.SaveRecord());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "This record already exists. Overwrite it?");
+    EXPECT_EQ(StoredDescription("Gradiente"), solution + " X");
+    EXPECT_EQ(module->TabelaBDR.RecordCount(), 4);
+    EXPECT_EQ(Fields()[4], "Solução: C12 47µF\nok X");
+
+    // A line typed in the middle, with an accent: the value's own encoding and line end.
+    tab.BDRDescricao->setPlainText("Solução: C12 47µF\ntrocado\nok X");
+    tab.BDRModelo->setText("GT-20 ");
+    boxes.answers = {platform::mrYes};
+    ASSERT_TRUE(tab.SaveRecord());
+    EXPECT_EQ(StoredDescription("Gradiente"), "Solu\xe7\xe3o: C12 47\xb5" "F\r\ntrocado\r\nok X");
+    EXPECT_EQ(module->TabelaBDR.RecordCount(), 4);
+}
+
 // A second window over the same installation: its own tab, flags and data module.
 struct SecondWindow {
     bool starting = false, quickSearchEnabled = true, unchanged = true;
@@ -309,6 +351,22 @@ TEST_F(Reparos, TwoWindowsNeverOverwriteEachOthersEditSilently) {
     EXPECT_EQ(boxes.shown.back().text, "This record already exists. Overwrite it?");
     EXPECT_EQ(StoredDescription("Panasonic"), "Clean the pinch roller (B)");
     EXPECT_TRUE(b.unchanged);
+
+    // The same with the company retyped in another case: still the record B saw.
+    module->TabelaBDR.First();
+    tab.BDRDescricao->setPlainText("Clean the pinch roller (A again)");
+    b.tab.BDRFabricante->setText("PANASONIC");
+    b.tab.BDRDescricao->setPlainText("Clean the pinch roller (B again)");
+    boxes.answers = {platform::mrYes};
+    EXPECT_TRUE(tab.SaveRecord());
+    boxes.shown.clear();
+    boxes.answers = {platform::mrYes};
+    EXPECT_FALSE(b.tab.SaveRecord());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The record was changed by another user.");
+    EXPECT_EQ(StoredDescription("Panasonic"), "Clean the pinch roller (A again)");
+    boxes.answers = {platform::mrNo};
+    b.tab.ClearFields();
 
     // A deletes the record B shows; B's save of it writes nothing.
     module->TabelaBDR.Next();

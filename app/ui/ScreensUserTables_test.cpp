@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QToolButton>
+#include <chrono>
 #include <cstdlib>
 
 #include "app/backup/TCaixaBackup.h"
 #include "app/data/TModuloDeDados.h"
+#include "app/repair/RepairTab.h"
 #include "app/ui/TFormulario.h"
 #include "app/xref/CrossReferenceTab.h"
 #include "platform/qt/qtglue/Messenger.h"
 #include "platform/qt/qtglue/PageControl.h"
 #include "testkit/app/TestInstallation.h"
+#include "platform/core/runtime/PathCase.h"
+#include "testkit/files/HeldWriteLock.h"
 #include "testkit/files/Shots.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/generators/sample/SampleWriter.h"
@@ -48,6 +54,19 @@ TEST(UserTablesScreens, Screenshots) {
             QApplication::processEvents();
             SaveShot(f->grab(), QString("%1/%2-xref%3.png").arg(*out, tag).arg(s + 1));
         }
+    }
+    // The repair tab after F4 met another program's lock on its table, with text typed meanwhile.
+    module.LockWait = std::chrono::milliseconds(100);
+    f->resize(1024, 768);
+    {
+        platform::testing::HeldWriteLock otherProgram(platform::ResolveCase(dir.Path(), "data\\Reparos.db"));
+        f->FazerBackupdosBancosdeDados1->trigger();
+        f->PageControl1->setCurrentWidget(f->TabSheet1_5);
+        f->RepairPage->BDRDescricao->setPlainText("Typed while another program held the table.");
+        QApplication::processEvents();
+        SaveShot(f->grab(), QString("%1/repair-busy.png").arg(*out));
+        f->RepairPage->GravaBDR->click();
+        EXPECT_EQ(m.shown.back().text.rfind("Table is busy.", 0), 0u) << m.shown.back().text;
     }
     {
         TCaixaBackup dialog(module, f);

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
 
 #include "app/backup/Backup.h"
@@ -25,12 +27,15 @@
 #include "platform/qt/qtglue/Guard.h"
 #include "platform/qt/qtglue/Messenger.h"
 #include "platform/qt/qtglue/PageControl.h"
+#include "platform/tables/EDBEngineError.h"
 #include "platform/windows/shell/Shell.h"
 
 namespace vorel {
 
 namespace {
 const char* const kTitle = "Vorel - Electronics";
+// An idle try to open a table again waits this long at most for another program.
+constexpr std::chrono::milliseconds kIdleLockWait{50};
 }
 
 TFormulario::TFormulario(QWidget* parent) : QMainWindow(parent) {
@@ -58,6 +63,9 @@ TFormulario::TFormulario(QWidget* parent) : QMainWindow(parent) {
     BuildCrossReferenceTab();
     PageControl1->setCurrentWidget(TabSheet1_1);
     ConnectEvents();
+    reopenTimer_ = new QTimer(this);
+    reopenTimer_->setInterval(1000);
+    connect(reopenTimer_, &QTimer::timeout, this, [this] { platform::Guarded([this] { RetryUserTables(); }); });
 
     NotesFileName = "Untitled";
     StatusPanels[2]->setText("Editing: Untitled");
@@ -163,7 +171,17 @@ void TFormulario::FormShow() {
     TabChangeAllowed = true;
     Opcoes1->setEnabled(true);
     QApplication::processEvents();
+    reopenTimer_->start();
     InicializaFormulario();
+}
+
+void TFormulario::RetryUserTables() {
+    if (!module_ || !isVisible()) return;
+    try {
+        module_->ReopenUserTables(kIdleLockWait);
+    } catch (const platform::EDBEngineError&) {
+        // Still held (or missing): the next tick tries again; a save says why.
+    }
 }
 
 void TFormulario::closeEvent(QCloseEvent* e) {
@@ -175,6 +193,7 @@ void TFormulario::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    reopenTimer_->stop();
     platform::Guarded([this] { FormClose(); });
     setAttribute(Qt::WA_DeleteOnClose);
     e->accept();

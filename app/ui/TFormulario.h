@@ -20,6 +20,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 
 namespace platform {
 class TCaseEdit;
@@ -191,8 +192,12 @@ private:
 
     void QuickSearch(Device device);
     void EquivalentsSearch(Device device);
+    // While the window shows, a user table a backup or restore had to leave
+    // closed (another program held it) is tried again every second.
+    void RetryUserTables();
 
     TModuloDeDados* module_ = nullptr;
+    QTimer* reopenTimer_ = nullptr;
     DevicePanel transistors_{Device::Transistores}, rectifiers_{Device::DiodosR}, zeners_{Device::DiodosZ};
     bool shown_ = false;
 };

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/data/RecordGuard.h"
 #include "app/data/TModuloDeDados.h"
 #include "platform/qt/qtglue/Controls.h"
 #include "platform/core/runtime/Text.h"
@@ -44,50 +45,24 @@ void WriteTexts(platform::TDataSet& ds, const CrossReferenceTab& tab) {
     ds.FieldByName("Equivalente").SetAsString(platform::TrimControls(Text(tab.EquivalenteXR)));
 }
 
-const char* const kFields[] = {"Original", "Fabricante", "Descricao", "Similar", "Equivalente"};
-using RowTexts = std::optional<std::vector<std::string>>;
+const std::vector<std::string> kFields = {"Original", "Fabricante", "Descricao", "Similar", "Equivalente"};
 
-// The current row's texts; nothing when there is none.
-RowTexts Texts(platform::TDataSet& ds) {
-    if (ds.IsEmpty()) return std::nullopt;
+// The list's current row as stored; nothing when there is none.
+RecordTexts CurrentRow(platform::TDataSet& list) {
+    if (!list.Active() || list.IsEmpty()) return std::nullopt;
     std::vector<std::string> out;
-    for (const char* f : kFields) out.push_back(ds.FieldByName(f).AsString());
+    for (const auto& f : kFields) out.push_back(list.FieldByName(f).AsBytes());
     return out;
 }
 
-// The row of the list (as it was read when the list was shown) that the
-// table's key lookup would find for original and company: same texts,
-// ignoring case.
-RowTexts ListedRow(platform::TDataSet& list, const std::string& original, const std::string& company) {
-    if (!list.Active() || list.IsEmpty()) return std::nullopt;
-    std::vector<int> columns;
-    for (const char* f : kFields) columns.push_back(list.FieldByName(f).Index());
-    const auto text = [](const platform::TRecord& r, int c) {
-        return static_cast<size_t>(c) < r.size() ? platform::TField::Text(r[static_cast<size_t>(c)]) : std::string();
-    };
-    const std::string o = platform::AsciiLower(original), f = platform::AsciiLower(company);
-    for (const platform::TRecord& r : list.PeekRows(1 - list.RecNo(), list.RecordCount())) {
-        if (platform::AsciiLower(text(r, columns[0])) != o || platform::AsciiLower(text(r, columns[1])) != f) continue;
-        std::vector<std::string> out;
-        for (int c : columns) out.push_back(text(r, c));
-        return out;
-    }
-    return std::nullopt;
-}
-
 // TabelaAtualiza on the cross-reference table; the caller closes it again.
-void OpenXrefTable(platform::TTable& t) {
+void OpenXrefTable(TModuloDeDados& m) {
+    platform::TTable& t = m.TabelaAtualiza;
     t.Close();
     t.TableName = kFile;
-    t.Open();
+    t.Open(m.LockWait);
 }
 }  // namespace
-
-void ReloadDSList(TModuloDeDados& module, const std::string& sql) {
-    module.PesquisarDS.Close();
-    module.PesquisarDS.SQL = {sql};
-    module.PesquisarDS.Open();
-}
 
 CrossReferenceTab::CrossReferenceTab(QWidget* parent) : QWidget(parent) {
     Build();
@@ -222,10 +197,10 @@ void CrossReferenceTab::PesquisaXRef() {
         return;
     }
     // The text is a value of the SQL, quoted as the dialect wants, never SQL itself.
-    ReloadDSList(Module(), std::string(kAll) + " where original = " + platform::QuotedSqlString(t));
+    Module().ReloadDSList(std::string(kAll) + " where original = " + platform::QuotedSqlString(t));
 }
 
-void CrossReferenceTab::AbreXRef() { ReloadDSList(Module(), kAll); }
+void CrossReferenceTab::AbreXRef() { Module().ReloadDSList(kAll); }
 
 void CrossReferenceTab::LimpaXRef() {
     for (QLineEdit* e : {OriginalXR, FabricanteXR, DescricaoXR}) e->clear();
@@ -243,57 +218,42 @@ void CrossReferenceTab::GravaXRef() {
         return;
     }
     TModuloDeDados& m = Module();
-    // What the user worked from: the row the list showed for this key; a
-    // key missing from the whole table's list was a new record then.
-    const RowTexts listed = ListedRow(m.PesquisarDS, original, company);
-    const bool wholeTableListed = m.PesquisarDS.Active() && m.PesquisarDS.SQL == std::vector<std::string>{kAll};
-    platform::TTable& t = m.TabelaAtualiza;
+    const std::vector<std::string> key{original, company};
+    const RecordTexts current = CurrentRow(m.PesquisarDS);
     bool overtaken = false;
     {
-        OpenXrefTable(t);
-        platform::ScopeExit close([&] { t.Close(); });
-        t.SetKey();
-        const bool found = t.FindKey({original, company});
-        const RowTexts storedNow = found ? Texts(t) : std::nullopt;
-        const RowTexts expected = listed || wholeTableListed ? listed : storedNow;
-        overtaken = storedNow != expected;
-        const bool write = !overtaken && (!found || platform::ShowMessage("Esse registro já existe, sobrescrever?",
+        OpenXrefTable(m);
+        platform::ScopeExit close([&] { m.TabelaAtualiza.Close(); });
+        RecordGuard guard(m.TabelaAtualiza, kFields);
+        // What the user saw under the key: the list's current row when it is
+        // that row; else what is stored, while nobody wrote the table since
+        // the list was read (after such a write the list is shown again
+        // first) or when no list showed anything.
+        RecordTexts seen;
+        if (RecordGuard::Addresses(current, key))
+            seen = current;
+        else if (!m.PesquisarDS.Active() || m.DSListCurrent())
+            seen = guard.Stored(key);
+        else
+            overtaken = true;
+        overtaken = overtaken || !guard.StillAsSeen(key, seen);
+        const bool write = !overtaken && (!seen || platform::ShowMessage("Esse registro já existe, sobrescrever?",
                                                                         platform::MsgIcon::Question,
                                                                         platform::mbYesNo) == platform::mrYes);
-        if (write) {
-            // The check and the write under one write lock: nobody writes in between.
-            platform::TTableTransaction writing(t);
-            t.SetKey();
-            const bool there = t.FindKey({original, company});
-            overtaken = (there ? Texts(t) : std::nullopt) != expected;
-            if (!overtaken) {
-                if (there) {
-                    t.Edit();
-                } else {
-                    t.Append();
-                    t.FieldByName("Original").SetAsString(original);
-                    t.FieldByName("Fabricante").SetAsString(company);
-                }
-                WriteTexts(t, *this);
-                t.Post();
-                writing.Commit();
-            }
-        }
+        if (write)
+            overtaken = guard.Write(key, seen, [this](platform::TTable& t) { WriteTexts(t, *this); }) ==
+                        GuardedWrite::Overtaken;
     }
     // Told, the user may save again on purpose: the list then shows what is stored now.
     if (overtaken) platform::ShowMessage(kChangedByAnother, platform::MsgIcon::Information);
-    ReloadDSList(m, kAll);
+    m.ReloadDSList(kAll);
 }
 
 void CrossReferenceTab::ApagaXRef() {
     TModuloDeDados& m = Module();
-    std::string o, f;
-    std::pair<std::string, std::string> stored;
-    if (m.PesquisarDS.Active() && !m.PesquisarDS.IsEmpty()) {
-        stored = {m.PesquisarDS.FieldByName("Original").AsString(), m.PesquisarDS.FieldByName("Fabricante").AsString()};
-        o = platform::TrimControls(stored.first);
-        f = platform::TrimControls(stored.second);
-    }
+    const RecordTexts listed = CurrentRow(m.PesquisarDS);
+    const std::string o = listed ? platform::TrimControls((*listed)[0]) : std::string(),
+                      f = listed ? platform::TrimControls((*listed)[1]) : std::string();
     if (o.empty() || f.empty()) {
         platform::ShowMessage("Selecione o registro a ser apagado.", platform::MsgIcon::Information);
         return;
@@ -301,26 +261,19 @@ void CrossReferenceTab::ApagaXRef() {
     if (platform::ShowMessage("Deseja apagar o registro [" + o + ", " + f + "]?", platform::MsgIcon::Question,
                               platform::mbYesNo) != platform::mrYes)
         return;
-    const RowTexts listed = Texts(m.PesquisarDS);
-    platform::TTable& t = m.TabelaAtualiza;
     {
-        OpenXrefTable(t);
-        platform::ScopeExit close([&] { t.Close(); });
-        platform::TTableTransaction writing(t);
-        t.SetKey();
+        OpenXrefTable(m);
+        platform::ScopeExit close([&] { m.TabelaAtualiza.Close(); });
+        RecordGuard guard(m.TabelaAtualiza, kFields);
         // The row as stored: a key kept with a blank must not find its trimmed twin.
-        if (!t.FindKey({stored.first, stored.second})) {
+        if (guard.Delete({(*listed)[0], (*listed)[1]}, listed) == GuardedWrite::Written)
+            m.TabelaAtualiza.First();
+        else if (!guard.StoredNow())
             platform::ShowMessage("Não foi possível apagar o registro.", platform::MsgIcon::Information);
-        } else if (Texts(t) != listed) {
-            // Another window's edit since the list showed the row is not deleted unseen.
+        else  // another window's edit since the list showed the row is not deleted unseen
             platform::ShowMessage(kChangedByAnother, platform::MsgIcon::Information);
-        } else {
-            t.Delete();
-            writing.Commit();
-            t.First();
-        }
     }
-    ReloadDSList(m, kAll);
+    m.ReloadDSList(kAll);
 }
 
 }  // namespace vorel

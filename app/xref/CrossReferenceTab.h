@@ -26,10 +26,6 @@ namespace vorel {
 
 class TModuloDeDados;
 
-// Reloads the cross-reference list with one line of SQL: the query is
-// closed, given the line and opened; the grid follows it.
-void ReloadDSList(TModuloDeDados& module, const std::string& sql);
-
 class CrossReferenceTab : public QWidget {
     Q_OBJECT
 public:
@@ -54,13 +50,16 @@ public:
     void AbreXRef();
     void LimpaXRef();
     // Save: inserts the typed row, or overwrites the row of that key after
-    // asking. The stored row is checked, inside the write, against the row
-    // the list showed for that key (or its absence from a list of the whole
-    // table): when another window or program changed, removed or made it
-    // meanwhile, nothing is written and the user is told; the fields keep
-    // their texts and the list shows the table as it is now, so a second
-    // Save writes on purpose.
+    // asking, through the record guard (RecordGuard.h). What the user saw
+    // under the key is the list's current row when it has that key, else
+    // the stored row while nobody wrote the table since the list was read
+    // (or while no list is shown).
+    // When another window or program changed, removed or made the row
+    // meanwhile (or wrote the table since the list was read), nothing is
+    // written and the user is told; the fields keep their texts and the
+    // list shows the table as it is now, so a second Save writes on purpose.
     void GravaXRef();
+    // Delete: the list's current row, after asking, only as the list shows it.
     void ApagaXRef();
 
 private:

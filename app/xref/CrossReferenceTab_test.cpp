@@ -10,9 +10,12 @@
 #include "app/data/TModuloDeDados.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/qt/dbcontrols/DBGrid.h"
+#include "platform/qt/qtglue/Guard.h"
 #include "platform/qt/qtglue/Messenger.h"
 #include "platform/qt/qtglue/PageControl.h"
+#include "platform/tables/EDBEngineError.h"
 #include "testkit/app/TestData.h"
+#include "testkit/files/HeldWriteLock.h"
 #include "testkit/support/InterruptingMessenger.h"
 
 using namespace vorel;
@@ -173,6 +176,28 @@ TEST_F(CrossReference, SaveInsertsTrimmedAndAsksBeforeOverwriting) {
     EXPECT_EQ(other.shown[1].text, "O registro foi alterado por outro usuário.");
     EXPECT_EQ(Row("BC547").at("Descricao"), "by the other copy");
     EXPECT_EQ(ListedRows().size(), 3u);
+
+    // A backup left the list closed (another program held the table): a
+    // save says the table is busy and keeps the fields; once the table is
+    // free, the next save writes (no list showed the row) and shows the list.
+    module->LockWait = std::chrono::milliseconds(50);
+    Fill("2N3055", "ST", "NPN power", "", "MJ15003");
+    other.shown.clear();
+    {
+        platform::testing::HeldWriteLock otherProgram(testData.Data() / "DS.db");
+        module->CloseUserTable(TModuloDeDados::UserTable::DS);
+        EXPECT_THROW(module->ReopenUserTable(TModuloDeDados::UserTable::DS, module->LockWait), platform::ETableBusy);
+        EXPECT_FALSE(platform::Guarded([&] { tab.GravaXRef(); }));
+        ASSERT_EQ(other.shown.size(), 1u);
+        EXPECT_EQ(other.shown[0].text.rfind("Table is busy.", 0), 0u) << other.shown[0].text;
+        EXPECT_EQ(tab.DescricaoXR->text().toStdString(), "NPN power");
+    }
+    EXPECT_TRUE(Row("2N3055").empty());
+    tab.GravaXRef();
+    EXPECT_EQ(other.shown.size(), 1u);
+    EXPECT_EQ(Row("2N3055").at("Equivalente"), "MJ15003");
+    EXPECT_EQ(ListedRows().size(), 4u);
+    EXPECT_FALSE(module->AwaitsReopen(TModuloDeDados::UserTable::DS));
 }
 
 TEST_F(CrossReference, TwoWindowsNeverOverwriteEachOthersEditSilently) {
@@ -244,6 +269,17 @@ TEST_F(CrossReference, TwoWindowsNeverOverwriteEachOthersEditSilently) {
     EXPECT_TRUE(changedByAnother());
     EXPECT_EQ(Row("BD139").at("Descricao"), "by A");
     EXPECT_EQ(b.DescricaoXR->text().toStdString(), "by B");
+
+    // Far down a long list, past the rows a list reads at once, the same holds.
+    for (int i = 0; i < 80; ++i) testData.Add("DS.db", {{"Original", "Z" + std::to_string(100 + i)}, {"Fabricante", "ST"}});
+    b.AbreXRef();
+    ASSERT_TRUE(testData.Change("DS.db", {"Z170", "ST"}, "Descricao", "by the other program"));
+    fillB("Z170", "ST", "by B");
+    boxes.shown.clear();
+    b.GravaXRef();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(changedByAnother());
+    EXPECT_EQ(Row("Z170").at("Descricao"), "by the other program");
     b.Attach(nullptr);
 }
 

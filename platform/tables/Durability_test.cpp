@@ -2,6 +2,7 @@
 #include "platform/tables/Query.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableCopy.h"
+#include "platform/tables/TableFileState.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/support/ChildProcess.h"
 
@@ -228,6 +229,42 @@ TEST_F(TwoSessions, ACopyIsOneCommittedStateAndOnlyASoundImagePassesTheCheck) {
     EXPECT_NE(CheckTableImage(std::string(8192, 'x')), "");
     EXPECT_NE(CheckTableImage(""), "");
     EXPECT_NE(CheckTableImage(copy.substr(0, 100)), "");
+}
+
+TEST_F(TwoSessions, AnotherProgramsLockIsWaitedForOnlyAsLongAsAsked) {
+    const std::string path = (dir.Path() / "Reparos.db").string();
+    b.Close();
+    // Every committed write advances the file's change counter; reading leaves it.
+    const auto before = ChangeCounter(path);
+    ASSERT_TRUE(before);
+    Put(a, "K4", "by a");
+    const auto after = ChangeCounter(path);
+    ASSERT_TRUE(after);
+    EXPECT_NE(*after, *before);
+    EXPECT_EQ(ChangeCounter(path), after);
+    EXPECT_EQ(ChangeCounter((dir.Path() / "Missing.db").string()), std::nullopt);
+    a.Close();
+
+    // Another program holds the table (2 s), far longer than each wait asked for.
+    testing::ChildProcess other([&](testing::ChildProcess& child) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK || !child.Signal())
+            return;
+        ::sleep(2);
+    });
+    ASSERT_TRUE(other.WaitSignal());
+    const std::chrono::milliseconds wait(100);
+    bool written = false;
+    EXPECT_THROW(ReadCommittedTable(path, [&](const char*, std::size_t) { return written = true; }, wait), ETableBusy);
+    EXPECT_FALSE(written);
+    EXPECT_THROW(a.Open(wait), ETableBusy);
+    EXPECT_FALSE(a.Active());
+    EXPECT_THROW(WaitWhileLocked(path, wait), ETableBusy);
+    other.Kill();
+    a.Open(wait);
+    ASSERT_TRUE(a.Active());
+    EXPECT_EQ(a.RecordCount(), 4);
 }
 
 // Appends token to the record's text, read then posted, again until no

@@ -3,6 +3,7 @@
 #include "platform/core/runtime/PathCase.h"
 #include "platform/tables/EDBEngineError.h"
 #include "platform/tables/TableFile.h"
+#include "platform/tables/TableFileState.h"
 
 #include <charconv>
 #include <filesystem>
@@ -33,6 +34,12 @@ std::vector<TFieldDef> TTable::DoOpen() {
     if (!ReadOnly && !Indexes.empty()) file->EnsureIndexes(Indexes);
     file_ = std::move(file);
     return file_->Schema().Fields;
+}
+
+void TTable::Open(std::chrono::milliseconds lockWait) {
+    if (Active()) return;
+    WaitWhileLocked(TablePath(), lockWait);
+    TDataSet::Open();
 }
 
 void TTable::DoClose() { file_.reset(); }

@@ -5,6 +5,7 @@
 // alone holds every posted record whenever no call is running.
 #include "platform/tables/DataSet.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ public:
     // writable file that lacks one makes it and refreshes the statistics the
     // query planner reads; a read-only file is used as it is.
     std::vector<std::vector<std::string>> Indexes;
+
+    // Open, waiting at most lockWait (instead of a statement's usual wait)
+    // for another program that keeps the file locked: ETableBusy when it
+    // still does, and the table stays closed.
+    void Open(std::chrono::milliseconds lockWait);
+    using TDataSet::Open;
 
     // Puts the table in key-search state; FindKey and FindNearest also work without it.
     void SetKey();

@@ -240,6 +240,19 @@ TEST(DBText, LabelAndMemoFollowTheCurrentRecord) {
     EXPECT_EQ(memo.document()->toPlainText().toStdString(), "line one\nnote P003");
     parts.table.First();
     EXPECT_EQ(memo.document()->toPlainText().toStdString(), "line one\nnote P001");
+
+    // A record another program wrote in Windows-1252 with CR LF shows the text it holds, in the grid too.
+    parts.table.Append();
+    parts.table.FieldByName("Code").SetAsBytes("P\xe7" "4");
+    parts.table.FieldByName("Note").SetAsBytes("Solu\xe7\xe3o\r\n47\xb5" "F");
+    parts.table.Post();
+    EXPECT_EQ(label.text().toStdString(), "Pç4");
+    EXPECT_EQ(memo.document()->toPlainText().toStdString(), "Solução\n47µF");
+    TDBGrid grid;
+    grid.SetColumns({{"Code", "Code"}});
+    grid.SetDataSet(&parts.table);
+    grid.resize(300, 200);
+    EXPECT_EQ(Code(grid.VisibleRows(), grid.ActiveRow()), "Pç4");
 }
 
 TEST(Image, KeepsPictureAndScalesWithoutDistortion) {

@@ -14,6 +14,7 @@
 #include "platform/qt/qtglue/Guard.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/StoredText.h"
 
 namespace platform {
 
@@ -22,6 +23,8 @@ constexpr int kCellPad = 6;
 constexpr int kMaxColumnWidth = 420;
 // Cell values whose advances a grid keeps; past it they are measured afresh.
 constexpr size_t kMaxMeasured = 4096;
+
+std::string CellText(const TValue& value) { return ShownText(TField::Text(value)); }
 }  // namespace
 
 TDBGrid::TDBGrid(QWidget* parent) : QAbstractScrollArea(parent), link_([this] { DataChanged(); }) {
@@ -214,7 +217,7 @@ int TDBGrid::Advance(const QFontMetrics& fm, const TValue& value) {
     }
     if (auto it = advances_.find(value); it != advances_.end()) return it->second;
     if (advances_.size() >= kMaxMeasured) advances_.clear();
-    const int w = fm.horizontalAdvance(QString::fromStdString(TField::Text(value)));
+    const int w = fm.horizontalAdvance(QString::fromStdString(CellText(value)));
     advances_.emplace(value, w);
     return w;
 }
@@ -239,7 +242,7 @@ std::vector<std::vector<std::string>> TDBGrid::VisibleRows() {
     for (const auto& row : rows_) {
         std::vector<std::string> texts;
         for (int idx : fieldIndex_)
-            texts.push_back(idx >= 0 && idx < static_cast<int>(row.size()) ? TField::Text(row[idx]) : "");
+            texts.push_back(idx >= 0 && idx < static_cast<int>(row.size()) ? CellText(row[idx]) : "");
         out.push_back(std::move(texts));
     }
     return out;
@@ -330,7 +333,7 @@ void TDBGrid::paintEvent(QPaintEvent*) {
             const int idx = fieldIndex_[i];
             if (idx < 0 || idx >= static_cast<int>(rows_[r].size())) continue;
             const QRect cell = QRect(cols[i].x() + kCellPad, y, cols[i].width() - 2 * kCellPad, rh);
-            const QString text = fontMetrics().elidedText(QString::fromStdString(TField::Text(rows_[r][idx])),
+            const QString text = fontMetrics().elidedText(QString::fromStdString(CellText(rows_[r][idx])),
                                                           Qt::ElideRight, cell.width());
             p.drawText(cell, (numeric_[i] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
         }

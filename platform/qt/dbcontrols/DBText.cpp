@@ -1,13 +1,14 @@
 #include "platform/qt/dbcontrols/DBText.h"
 
 #include "platform/tables/DataSet.h"
+#include "platform/tables/StoredText.h"
 
 namespace platform {
 
 std::string FieldText(const TDataLink& link, const std::string& field) {
     if (field.empty() || !link.HasRecord()) return {};
     TField* f = link.DataSet()->FindField(field);
-    return f ? f->AsString() : std::string();
+    return f ? ShownText(f->AsString()) : std::string();
 }
 
 TDBText::TDBText(QWidget* parent) : QLabel(parent), link_([this] { Refresh(); }) {

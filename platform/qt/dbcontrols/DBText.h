@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// The text a control shows for field of the link's current record.
+// The text a control shows for field of the link's current record (see
+// StoredText.h: Windows-1252 unless UTF-8, every line end as "\n").
 std::string FieldText(const TDataLink& link, const std::string& field);
 
 class TDBText : public QLabel {
