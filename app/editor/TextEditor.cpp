@@ -340,10 +340,11 @@ void TextEditor::TextoSelectionChange() {
     Italico->setChecked(f.fontItalic());
     Sublinhado->setChecked(f.fontUnderline());
     Numeracao->setChecked(Texto->textCursor().currentList() != nullptr);
-    const Qt::Alignment a = Texto->alignment() & Qt::AlignHorizontal_Mask;
-    AlinharAEsquerda->setChecked(!(a & (Qt::AlignRight | Qt::AlignHCenter)));
-    AlinharADireita->setChecked(a & Qt::AlignRight);
-    Centralizar->setChecked(a & Qt::AlignHCenter);
+    // Where the paragraph stands on the page, whatever its direction.
+    const rtf::Align a = rtf::AlignmentOf(Texto->textCursor().blockFormat());
+    AlinharAEsquerda->setChecked(a == rtf::Align::Left || a == rtf::Align::Justify);
+    AlinharADireita->setChecked(a == rtf::Align::Right);
+    Centralizar->setChecked(a == rtf::Align::Center);
     AtualizaLinhaColuna();
 }
 
@@ -392,7 +393,11 @@ void TextEditor::resizeEvent(QResizeEvent* e) {
 
 void TextEditor::AlignButtonClick(int tag) {
     if (updating_) return;
-    Texto->setAlignment(tag == 1 ? Qt::AlignRight : tag == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    const QTextBlockFormat block = Texto->textCursor().blockFormat();
+    const rtf::Direction direction =
+        block.layoutDirection() == Qt::RightToLeft ? rtf::Direction::RightToLeft : rtf::Direction::LeftToRight;
+    const rtf::Align align = tag == 1 ? rtf::Align::Right : tag == 2 ? rtf::Align::Center : rtf::Align::Left;
+    Texto->setAlignment(rtf::ToolkitAlignment(align, direction));
     TextoSelectionChange();
 }
 
@@ -583,24 +588,29 @@ void TextEditor::AbrirClick() {
 }
 
 void TextEditor::LoadFile(const std::string& path) {
-    const std::optional<std::string> read = platform::ReadWholeFile(path);
+    std::optional<std::string> read = platform::ReadWholeFile(path);
     if (!read) throw platform::Exception("Cannot read the file " + path + ".");
-    const std::string& bytes = *read;
-    // Read before anything is cleared: a bad file leaves the notes as they are.
-    const rtf::Document doc = rtf::ReadRichOrPlain(bytes);
-    Texto->clear();
-    ReiniciaFormatoTexto();
+    std::string bytes = std::move(*read);
     // Built apart from the view and then given to it: the view lays out a
     // new document step by step as it is shown, where it would lay out its
-    // own after every change (minutes for a long note).
+    // own after every change (minutes for a long note). Each paragraph goes
+    // into it as soon as it is read, so a long note is never held twice.
     std::unique_ptr<QTextDocument> built = NewDocument();
     built->setUndoRedoEnabled(false);  // a freshly opened file has nothing to undo
-    if (rtf::IsRtf(bytes)) {
-        rtf::ToTextDocument(doc, *built);
-    } else {
+    std::vector<int> unknownCodePages;
+    const bool rich = rtf::IsRtf(bytes);
+    if (rich) {
+        rtf::TextDocumentBuilder builder(*built);
+        unknownCodePages = rtf::Read(bytes, [&builder](rtf::Paragraph&& p) { builder.Add(p); }).unknownCodePages;
+        std::string().swap(bytes);
+    }
+    Texto->clear();
+    ReiniciaFormatoTexto();
+    if (!rich) {
         QTextCursor c(built.get());
         c.setBlockFormat(Texto->textCursor().blockFormat());
         c.insertText(QString::fromStdString(rtf::DecodePlainText(bytes)), Texto->currentCharFormat());
+        std::string().swap(bytes);
     }
     built->setUndoRedoEnabled(true);
     ShowDocument(std::move(built));
@@ -608,7 +618,7 @@ void TextEditor::LoadFile(const std::string& path) {
     filePath_ = path;
     // A code page no converter knows is said once, here, not guessed at silently.
     std::string unknown;
-    for (int page : doc.unknownCodePages) unknown += (unknown.empty() ? "" : ", ") + std::to_string(page);
+    for (int page : unknownCodePages) unknown += (unknown.empty() ? "" : ", ") + std::to_string(page);
     StatusPanels[2]->setText(QString::fromStdString(
         "Editing: " + fileName_ +
         (unknown.empty() ? "" : " (code page " + unknown + " unknown: its text is shown as Windows-1252)")));
@@ -640,7 +650,11 @@ bool TextEditor::GravarClick() {
     if (QFileInfo(QString::fromStdString(path)).suffix().compare("txt", Qt::CaseInsensitive) == 0) {
         bytes = Texto->toPlainText().replace(QChar::LineSeparator, '\n').replace("\n", "\r\n").toStdString();
     } else {
-        bytes = rtf::Write(rtf::FromTextDocument(*Texto->document()));
+        // Paragraph by paragraph: a long note is not copied whole before it is written.
+        const QTextDocument* doc = Texto->document();
+        bytes = rtf::Write([doc](const std::function<void(const rtf::Paragraph&)>& visit) {
+            rtf::ForEachParagraph(*doc, visit);
+        });
     }
     // A new file renamed over the old one: a full disk keeps the old notes.
     try {

@@ -267,8 +267,17 @@ TEST(RtfRead, MalformedInputIsBoundedAndNeverReadsPastTheEnd) {
     for (int i = 0; i < kMaxDepth - 1; ++i) deep += "{";
     deep += "x";
     EXPECT_EQ(Read(deep).PlainText(), "x");  // unclosed groups end with the input
-    deep += "{";
-    EXPECT_THROW(Read(deep), RtfError);
+    // Past the bound the groups are read as one: their text goes on, a
+    // destination they open ends with them, a format they set holds until
+    // the last group tracked ends.
+    const std::string open(3000, '{'), close(3000, '}');
+    const Document flat = Read("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 " + open + "a{\\*\\x hidden}b{\\fonttbl{\\f1 X;}}c" +
+                               "{\\b d}e" + close + "f\\par}");
+    EXPECT_EQ(flat.PlainText(), "abcdef");
+    ASSERT_EQ(flat.paragraphs.at(0).runs.size(), 3u);
+    EXPECT_EQ(flat.paragraphs[0].runs[1].text, "de");
+    EXPECT_TRUE(flat.paragraphs[0].runs[1].format.bold);
+    EXPECT_FALSE(flat.paragraphs[0].runs[2].format.bold);
 
     // \bin longer than the rest of the input, negative or missing.
     EXPECT_EQ(Read("{\\rtf1 a\\bin999999999 bcd").PlainText(), "a");
@@ -332,6 +341,12 @@ TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
     power.script = Script::Super;
     CharFormat index = plain;
     index.script = Script::Sub;
+    CharFormat hidden = odd;
+    hidden.hidden = true;
+    CharFormat rightToLeft = plain;
+    rightToLeft.direction = Direction::RightToLeft;
+    CharFormat symbol = plain;
+    symbol.symbolField = "SYMBOL 177 \\f \"Symbol\" \\s 10";
     auto para = [](Align a, int first, int left, int right, ListKind list, int before, int after,
                    std::vector<TabStop> tabs, int listId = 0) {
         ParaFormat f;
@@ -367,6 +382,12 @@ TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
     d.paragraphs.push_back({labelled(NumberStyle::LowerLetter, 3, "(", ");", 3), {{"c", plain}}});
     d.paragraphs.push_back({labelled(NumberStyle::Decimal, 7, "\u00a7 ", "", 4), {{"seven", plain}}});
     d.paragraphs.push_back({labelled(NumberStyle::LowerRoman, 3, "", "", 5), {{"three", plain}}});
+    ParaFormat hebrew = para(Align::Right, 0, 0, 0, ListKind::None, 0, 0, {});
+    hebrew.direction = Direction::RightToLeft;
+    d.paragraphs.push_back({hebrew, {{"שלום ", rightToLeft}, {"note", hidden}, {" 5", plain}, {"±", symbol}}});
+    ParaFormat leftToRight = para(Align::Left, 0, 0, 0, ListKind::None, 0, 0, {});
+    leftToRight.direction = Direction::LeftToRight;
+    d.paragraphs.push_back({leftToRight, {{"\uFEFFBOM", plain}}});
     d.paragraphs.push_back({para(Align::Justify, 0, 0, 0, ListKind::None, 0, 0, {}), {}});
     const std::string text = Write(d);
     for (unsigned char ch : text) ASSERT_LT(ch, 0x80) << "RTF is 7-bit text";
@@ -380,6 +401,10 @@ TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
             EXPECT_EQ(back.paragraphs[i].runs[r].format, d.paragraphs[i].runs[r].format) << i << " " << r;
         }
     }
+    // So does a reader that takes \plain for nothing: each run sets its
+    // formats in a group of its own.
+    EXPECT_EQ(Dump(Read(text, Plain::Ignored)), Dump(back));
+    EXPECT_EQ(text.find("\\plain"), std::string::npos);
     // A reader without list tables reads the same lists from the \pn groups.
     std::string older = text;
     older.erase(older.find("{\\*\\listtable"), older.find("\\viewkind") - older.find("{\\*\\listtable"));
@@ -420,7 +445,7 @@ TEST(RichFile, PlainTextByItsEncodingAndLineEnds) {
     EXPECT_EQ(ReadRichOrPlain(std::string("\xFF\xFEt\0\xE3\0o\0", 8)).PlainText(), "tão");
     EXPECT_EQ(ReadRichOrPlain(std::string("\xFE\xFF\0t\0\xE3\0o", 8)).PlainText(), "tão");
     EXPECT_EQ(ReadRichOrPlain("{\\rtf1 rich\\par}").PlainText(), "rich");
-    EXPECT_THROW(ReadRichOrPlain(std::string("{\\rtf1 ") + std::string(300, '{')), RtfError);
+    EXPECT_EQ(ReadRichOrPlain(std::string("{\\rtf1 ") + std::string(300, '{') + "deep").PlainText(), "deep");
 }
 
 // Each font is written with its character set and its name in that set's

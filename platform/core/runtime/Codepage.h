@@ -10,6 +10,9 @@ std::string Utf8ToCp1252(const std::string& utf8);
 bool CodePointToCp1252(char32_t c, unsigned char& byte);
 std::string Cp1252ToUtf8(const std::string& bytes);
 bool IsValidUtf8(const std::string& bytes);
+// Decodes the UTF-8 sequence at i into out and moves i past it; false (i
+// unchanged) for a malformed one.
+bool DecodeUtf8(const std::string& s, size_t& i, char32_t& out);
 // Appends the UTF-8 bytes of a Unicode character.
 void AppendUtf8(std::string& out, char32_t c);
 bool HasNonAscii(const std::string& bytes);
