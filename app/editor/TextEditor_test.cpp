@@ -30,6 +30,7 @@
 #include "platform/core/hostio/HostFault.h"
 #include "platform/qt/qtglue/Messenger.h"
 #include "testkit/files/FileSizeLimit.h"
+#include "testkit/files/Shots.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/generators/sample/content/SampleContent.h"
 
@@ -758,11 +759,13 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
     }
 
     // The view paints what the toolkit does not: a label before a numbered
-    // paragraph (none before a plain one) and dots across a leader's gap.
+    // paragraph (none before a plain one), dots across a leader's gap and a
+    // grey dotted line under hidden text (none under the text beside it).
     const std::string path = b.File("painted.rtf", arial + "}" + listTable +
                                                        "\\pard\\ls3\\fi-360\\li720\\f0 Three\\par"
                                                        "\\pard\\li720\\f0 Plain\\par"
-                                                       "\\pard\\tqr\\tldot\\tx5760\\f0 a\\tab b\\par}");
+                                                       "\\pard\\tqr\\tldot\\tx5760\\f0 a\\tab b\\par"
+                                                       "\\pard\\f0 Visible {\\v hidden remark} text\\par}");
     b.openAnswers = {path};
     e.AbrirClick();
     QApplication::processEvents();
@@ -783,4 +786,38 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
     EXPECT_GT(inkIn(QRectF(three.left() - 30, three.top(), 28, three.height())), 0) << "no label";
     EXPECT_EQ(inkIn(QRectF(plain.left() - 30, plain.top(), 28, plain.height())), 0);
     EXPECT_GT(inkIn(QRectF(tabbed.left() + 100, tabbed.top(), 200, tabbed.height())), 0) << "no leader";
+    const QTextBlock hiddenBlock = e.Texto->document()->findBlockByNumber(3);
+    const QTextLine hiddenLine = hiddenBlock.layout()->lineAt(0);
+    const QPointF at = hiddenBlock.layout()->position();
+    auto underIn = [&](int from, int to) {  // any mark just below the baseline
+        int marks = 0;
+        const int y0 = static_cast<int>(at.y() + hiddenLine.y() + hiddenLine.ascent()) + 1;
+        for (int y = y0; y < y0 + 4; ++y)
+            for (int x = static_cast<int>(at.x() + hiddenLine.cursorToX(from)) + 1;
+                 x < static_cast<int>(at.x() + hiddenLine.cursorToX(to)) - 1; ++x)
+                if (qGray(shot.pixel(x, y)) < 200) ++marks;
+        return marks;
+    };
+    EXPECT_GT(underIn(8, 21), 0) << "hidden text not marked";
+    EXPECT_EQ(underIn(0, 7), 0);
+
+    // How a note of every kind looks, for a person to see.
+    if (const std::optional<QString> shots = platform::testing::ShotsDir()) {
+        b.openAnswers = {b.File("kinds.rtf",
+                                "{\\rtf1\\ansi\\ansicpg1255\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset177 Arial;}"
+                                "{\\f2\\fcharset2 Symbol;}}\\f0\\fs24 In the 18{\\super th} century, H{\\sub 2}O.\\par "
+                                "Visible {\\v hidden remark} text.\\par "
+                                "Angle {\\field{\\*\\fldinst SYMBOL 97 \\\\f \"Symbol\"}{\\fldrslt\\f2}} and "
+                                "{\\field{\\*\\fldinst SYMBOL 177 \\\\f \"Symbol\"}{\\fldrslt\\f2}}5 mm\\par"
+                                "\\pard\\rtlpar\\qr\\f1 \\'f9\\'ec\\'e5\\'ed 123, \\'e0\\'e1\\'e2 (ABC).\\par}")};
+        e.AbrirClick();
+        for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+            e.resize(size);
+            QApplication::processEvents();
+            platform::testing::SaveShot(e.grab(), QString("%1/editor-kinds-%2x%3.png")
+                                                      .arg(*shots)
+                                                      .arg(size.width())
+                                                      .arg(size.height()));
+        }
+    }
 }
