@@ -33,8 +33,10 @@
 #include "app/editor/TRuler.h"
 #include "app/rtf/RichFile.h"
 #include "app/rtf/RtfQt.h"
+#include "platform/core/hostio/HostFile.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/runtime/ScopeExit.h"
+#include "platform/core/runtime/Text.h"
 #include "platform/qt/qtglue/Guard.h"
 #include "platform/qt/qtglue/Messenger.h"
 
@@ -96,6 +98,58 @@ QIcon BulletsIcon() {
         }
     });
 }
+
+// A notes file read piece by piece: first a head that tells rich text from
+// plain text (blanks may come before "{\\rtf"), then the rest. A file that
+// cannot be read raises.
+class NoteFile {
+public:
+    explicit NoteFile(const std::string& path) : path_(path) {
+        if (!file_.Open(path, platform::HostFile::Mode::Read)) Fail();
+        do {
+            const size_t had = head_.size();
+            head_.resize(had + kPiece);
+            head_.resize(had + Read(head_.data() + had, kPiece));
+        } while (!ended_ && platform::IsBlank(head_));
+        headRead_ = 0;
+    }
+    const std::string& Head() const { return head_; }
+    // The bytes after those read so far, the head first.
+    size_t Read(char* buffer, size_t size) {
+        if (headRead_ < head_.size()) {
+            const size_t n = std::min(size, head_.size() - headRead_);
+            std::copy_n(head_.data() + headRead_, n, buffer);
+            headRead_ += n;
+            return n;
+        }
+        const size_t n = ended_ ? 0 : file_.Read(buffer, size);
+        if (file_.LastError() != 0) Fail();
+        ended_ = n < size;
+        return n;
+    }
+    // What follows the head.
+    std::string Rest() {
+        headRead_ = head_.size();
+        std::string rest;
+        for (size_t n = kPiece; n == kPiece;) {
+            const size_t had = rest.size();
+            rest.resize(had + kPiece);
+            n = Read(rest.data() + had, kPiece);
+            rest.resize(had + n);
+        }
+        return rest;
+    }
+
+private:
+    static constexpr size_t kPiece = 64 * 1024;
+    [[noreturn]] void Fail() const { throw platform::Exception("Cannot read the file " + path_ + "."); }
+
+    const std::string path_;
+    platform::HostFile file_;
+    std::string head_;
+    size_t headRead_ = std::string::npos;  // of the head, handed on by Read; npos while the head is read
+    bool ended_ = false;
+};
 
 }  // namespace
 
@@ -588,29 +642,29 @@ void TextEditor::AbrirClick() {
 }
 
 void TextEditor::LoadFile(const std::string& path) {
-    std::optional<std::string> read = platform::ReadWholeFile(path);
-    if (!read) throw platform::Exception("Cannot read the file " + path + ".");
-    std::string bytes = std::move(*read);
+    NoteFile file(path);
     // Built apart from the view and then given to it: the view lays out a
     // new document step by step as it is shown, where it would lay out its
-    // own after every change (minutes for a long note). Each paragraph goes
-    // into it as soon as it is read, so a long note is never held twice.
+    // own after every change (minutes for a long note). Rich text goes into
+    // it paragraph by paragraph as the file is read, so a long note is
+    // never held whole beside it; a file that cannot be read leaves the
+    // notes as they are.
     std::unique_ptr<QTextDocument> built = NewDocument();
     built->setUndoRedoEnabled(false);  // a freshly opened file has nothing to undo
     std::vector<int> unknownCodePages;
-    const bool rich = rtf::IsRtf(bytes);
+    const bool rich = rtf::IsRtf(file.Head());
     if (rich) {
         rtf::TextDocumentBuilder builder(*built);
+        const rtf::ByteSource bytes = [&file](char* buffer, size_t size) { return file.Read(buffer, size); };
         unknownCodePages = rtf::Read(bytes, [&builder](rtf::Paragraph&& p) { builder.Add(p); }).unknownCodePages;
-        std::string().swap(bytes);
     }
+    const std::string plain = rich ? std::string() : rtf::DecodePlainText(file.Head() + file.Rest());
     Texto->clear();
     ReiniciaFormatoTexto();
     if (!rich) {
         QTextCursor c(built.get());
         c.setBlockFormat(Texto->textCursor().blockFormat());
-        c.insertText(QString::fromStdString(rtf::DecodePlainText(bytes)), Texto->currentCharFormat());
-        std::string().swap(bytes);
+        c.insertText(QString::fromStdString(plain), Texto->currentCharFormat());
     }
     built->setUndoRedoEnabled(true);
     ShowDocument(std::move(built));

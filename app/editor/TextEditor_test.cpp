@@ -207,6 +207,14 @@ TEST(TextEditor, OpeningAPlainTextFile) {
     b.editor.AbrirClick();
     EXPECT_EQ(b.editor.Texto->toPlainText().toStdString(), "one\ntensão\n");
     EXPECT_EQ(b.fileName, "plain.txt");
+    // Longer than the pieces a file is read in, before and after its rich text.
+    const std::string blanks(70000, ' ');
+    b.openAnswers = {b.File("long.txt", blanks + "x" + blanks + "y")};
+    b.editor.AbrirClick();
+    EXPECT_EQ(b.editor.Texto->toPlainText().toStdString(), blanks + "x" + blanks + "y");
+    b.openAnswers = {b.File("blanks.rtf", blanks + "{\\rtf1 {\\b rich}" + blanks + "text\\par}")};
+    b.editor.AbrirClick();
+    EXPECT_EQ(b.editor.Texto->toPlainText().toStdString(), "rich" + blanks + "text");
 }
 
 TEST(TextEditor, UnsavedChangesAreAskedAboutBeforeOpening) {

@@ -142,6 +142,15 @@ Document Read(std::string_view bytes, Plain plain = Plain::Resets);
 Document Read(std::string_view bytes, const std::function<void(Paragraph&&)>& onParagraph,
               Plain plain = Plain::Resets);
 
+// Bytes given piece by piece: each call fills up to size bytes of buffer and
+// returns how many it filled, 0 at the end.
+using ByteSource = std::function<size_t(char* buffer, size_t size)>;
+
+// The same over bytes read piece by piece, so that neither the file nor the
+// document is ever held whole.
+Document Read(const ByteSource& bytes, const std::function<void(Paragraph&&)>& onParagraph,
+              Plain plain = Plain::Resets);
+
 // Writes doc as RTF: 7-bit text declaring code page 1252, each font with
 // its character set and its name in that set's code page; text characters of
 // the font's code page as \'hh, every other character (control characters

@@ -24,6 +24,7 @@
 #include "app/rtf/FontCharset.h"
 #include "app/rtf/ListNumbering.h"
 #include "app/rtf/Rtf.h"
+#include "app/rtf/RtfInput.h"
 #include "app/rtf/SymbolField.h"
 #include "app/rtf/SymbolFont.h"
 #include "platform/core/runtime/Codepage.h"
@@ -163,12 +164,12 @@ char32_t UnicodeParameter(int p) {
 
 class Reader {
 public:
-    Reader(std::string_view in, Plain plain, const std::function<void(Paragraph&&)>* onParagraph)
-        : in_(in), plain_(plain), onParagraph_(onParagraph) {}
+    Reader(RtfInput in, Plain plain, const std::function<void(Paragraph&&)>* onParagraph)
+        : in_(std::move(in)), plain_(plain), onParagraph_(onParagraph) {}
 
     Document Run() {
-        if (!IsRtf(in_)) throw RtfError("The file is not in the rich text format.");
-        while (pos_ < in_.size() && !ended_) Step();
+        if (!StartsAsRtf()) throw RtfError("The file is not in the rich text format.");
+        while (in_.Has() && !ended_) Step();
         FlushText();
         if (!para_.runs.empty()) EndParagraph();
         doc_.unknownCodePages.assign(unknownCodePages_.begin(), unknownCodePages_.end());
@@ -177,8 +178,18 @@ public:
 
 private:
     // --- scanning -------------------------------------------------------
+    // "{\rtf" after blanks, the blanks passed over.
+    bool StartsAsRtf() {
+        while (in_.Has() && (in_.At() == ' ' || in_.At() == '\t' || in_.At() == '\r' || in_.At() == '\n'))
+            in_.Advance(1);
+        if (!in_.Has(4)) return false;
+        for (size_t i = 0; i < 5; ++i)
+            if (in_.At(i) != "{\\rtf"[i]) return false;
+        return true;
+    }
+
     void Step() {
-        const char c = in_[pos_++];
+        const char c = in_.Next();
         switch (c) {
             case '{':
                 OpenGroup();
@@ -193,26 +204,29 @@ private:
 
     // "{ \fonttbl": blanks before a group's destination word are not text.
     void SkipBlanksBeforeDestination() {
-        size_t at = pos_;
-        while (at < in_.size() && in_[at] == ' ') ++at;
-        if (at == pos_ || at + 1 >= in_.size() || in_[at] != '\\') return;
-        size_t end = at + 1;
-        while (end < in_.size() && IsAlpha(in_[end])) ++end;
-        const std::string_view word = in_.substr(at + 1, end - at - 1);
-        if (in_[at + 1] == '*' || IsSkippedDestination(word)) pos_ = at;
-        else if (const ControlWord* w = Find(st_.dest, word); w && w->kind == WordKind::Destination) pos_ = at;
+        size_t at = 0;
+        while (in_.Has(at) && in_.At(at) == ' ') ++at;
+        if (at == 0 || !in_.Has(at + 1) || in_.At(at) != '\\') return;
+        char word[32];
+        size_t length = 0;
+        while (length < sizeof word && in_.Has(at + 1 + length) && IsAlpha(in_.At(at + 1 + length)))
+            word[length] = in_.At(at + 1 + length), ++length;
+        const std::string_view name(word, length);
+        const ControlWord* w = Find(st_.dest, name);
+        if (in_.At(at + 1) == '*' || IsSkippedDestination(name) || (w && w->kind == WordKind::Destination))
+            in_.Advance(at);
     }
 
     void Control() {
-        if (pos_ >= in_.size()) return;  // a lone backslash at the end
-        const char c = in_[pos_];
+        if (!in_.Has()) return;  // a lone backslash at the end
+        const char c = in_.At();
         if (IsAlpha(c)) return ControlWordToken();
-        ++pos_;
+        in_.Advance(1);
         if (c == '\'') {
             // \'hh: two hex digits; a truncated one at the end of input is dropped.
             int value = 0, digits = 0;
-            while (digits < 2 && pos_ < in_.size() && HexValue(in_[pos_]) >= 0) {
-                value = value * 16 + HexValue(in_[pos_++]);
+            while (digits < 2 && in_.Has() && HexValue(in_.At()) >= 0) {
+                value = value * 16 + HexValue(in_.Next());
                 ++digits;
             }
             if (digits == 2) TextByte(static_cast<unsigned char>(value), true);
@@ -234,24 +248,29 @@ private:
     }
 
     void ControlWordToken() {
-        const size_t start = pos_;
-        while (pos_ < in_.size() && IsAlpha(in_[pos_])) ++pos_;
-        const std::string_view word = in_.substr(start, std::min<size_t>(pos_ - start, 32));
+        // Longer words are no word of ours: the rest of one is passed over.
+        char letters[32];
+        size_t length = 0;
+        while (in_.Has() && IsAlpha(in_.At())) {
+            const char letter = in_.Next();
+            if (length < sizeof letters) letters[length++] = letter;
+        }
+        const std::string_view word(letters, length);
         bool hasParam = false;
         long long param = 0;
         bool negative = false;
-        if (pos_ < in_.size() && in_[pos_] == '-' && pos_ + 1 < in_.size() && IsDigit(in_[pos_ + 1])) {
+        if (in_.Has(1) && in_.At() == '-' && IsDigit(in_.At(1))) {
             negative = true;
-            ++pos_;
+            in_.Advance(1);
         }
-        while (pos_ < in_.size() && IsDigit(in_[pos_])) {
+        while (in_.Has() && IsDigit(in_.At())) {
             hasParam = true;
-            if (param < INT_MAX) param = param * 10 + (in_[pos_] - '0');
-            ++pos_;
+            const char digit = in_.Next();
+            if (param < INT_MAX) param = param * 10 + (digit - '0');
         }
         param = std::min<long long>(param, INT_MAX);
         if (negative) param = -param;
-        if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;  // the delimiting space belongs to the word
+        if (in_.Has() && in_.At() == ' ') in_.Advance(1);  // the delimiting space belongs to the word
         // In a \u's fallback a control word counts as one character.
         if (skipUnicode_ > 0) {
             --skipUnicode_;
@@ -574,7 +593,7 @@ private:
         // Binary data: skipped, never longer than what is left.
         FlushText();
         const size_t n = hasParam && p > 0 ? static_cast<size_t>(p) : 0;
-        pos_ += std::min(n, in_.size() - pos_);
+        in_.Skip(n);
     }
 
     // --- label texts ------------------------------------------------------------
@@ -810,10 +829,9 @@ private:
         return it == fonts_.end() ? documentCodePage_ : it->second.codePage;
     }
 
-    std::string_view in_;
+    RtfInput in_;
     const Plain plain_;
     const std::function<void(Paragraph&&)>* onParagraph_;
-    size_t pos_ = 0;
     State st_;
     std::vector<State> stack_;
     long long flattened_ = 0;          // groups open past the bound
@@ -1083,10 +1101,14 @@ const ControlWord* Reader::OverrideWord(std::string_view word) {
 
 }  // namespace
 
-Document Read(std::string_view bytes, Plain plain) { return Reader(bytes, plain, nullptr).Run(); }
+Document Read(std::string_view bytes, Plain plain) { return Reader(RtfInput(bytes), plain, nullptr).Run(); }
 
 Document Read(std::string_view bytes, const std::function<void(Paragraph&&)>& onParagraph, Plain plain) {
-    return Reader(bytes, plain, &onParagraph).Run();
+    return Reader(RtfInput(bytes), plain, &onParagraph).Run();
+}
+
+Document Read(const ByteSource& bytes, const std::function<void(Paragraph&&)>& onParagraph, Plain plain) {
+    return Reader(RtfInput(bytes), plain, &onParagraph).Run();
 }
 
 }  // namespace rtf

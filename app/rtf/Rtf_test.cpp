@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -179,6 +180,19 @@ TEST(RtfRead, ListsUnicodeAndSkippedDestinations) {
     EXPECT_EQ(P(d, 2).format.list, ListKind::None);
     EXPECT_EQ(P(d, 3).Text(), "Step");
     EXPECT_EQ(P(d, 3).format.list, ListKind::Number);
+
+    // Read piece by piece, a few bytes at a time, the same.
+    size_t at = 0, piece = 0;
+    const ByteSource pieces = [&](char* buffer, size_t size) {
+        const size_t n = std::min({size, rtf.size() - at, 1 + ++piece % 7});
+        std::copy_n(rtf.data() + at, n, buffer);
+        at += n;
+        return n;
+    };
+    Document streamed;
+    const Document rest = Read(pieces, [&](Paragraph&& p) { streamed.paragraphs.push_back(std::move(p)); });
+    EXPECT_TRUE(rest.paragraphs.empty());
+    EXPECT_EQ(Dump(streamed), Dump(d));
 }
 
 // Each font's text in its own code page, the Symbol font as the characters

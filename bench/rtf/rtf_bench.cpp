@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -51,12 +53,13 @@ std::string Note(const benchmark::State& state) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The reader's best of three on the note.
+// The reader's best of three on the note, each paragraph handed over as
+// the editor takes them.
 double ReaderSeconds(const std::string& bytes) {
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(rtf::Read(bytes));
+        rtf::Read(bytes, [](rtf::Paragraph&& p) { benchmark::DoNotOptimize(p); });
         best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
     }
     return best;
@@ -94,6 +97,7 @@ void BM_Open(benchmark::State& state) {
         QApplication::processEvents();
         editor.StartEditor();
         editor.StartParagraphs();
+        malloc_trim(0);  // what earlier cases freed is not counted as resident
         bench::ResetPeakMemory();
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
