@@ -703,8 +703,9 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f3\\fcharset2 Symbol;}}\\f0 Angle "
          "{\\field{\\*\\fldinst SYMBOL 97 \\\\f \"Symbol\" \\\\s 12}{\\fldrslt\\f3\\fs24}} and "
          "{\\field{\\*\\fldinst SYMBOL 0xB1 \\\\f \"Symbol\" \\\\h}{\\fldrslt\\f3\\fs24}}5 mm, "
-         "{\\field{\\*\\fldinst {SYMBOL 8364 \\\\u}}{\\fldrslt }}\\par}",
-         "Angle {field:α} and {field:±}5 mm, {field:€} «Times New Roman»"},
+         "{\\field{\\*\\fldinst {SYMBOL 8364 \\\\u}}{\\fldrslt }}, "
+         "{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt{\\f3 \\'b7}}}\\par}",
+         "Angle {field:α} and {field:±}5 mm, {field:€}, {field:•} «Times New Roman»"},
         {"hidden.rtf", arial + "}\\f0 Visible {\\v hidden remark} text.\\par}",
          "Visible {hidden:hidden remark} text. «Arial»"},
         // A mail program's letter, nested far deeper than the groups tracked.

@@ -84,9 +84,6 @@ public:
     void DefineList(int listId, std::vector<ListLevel> levels);
     void DefineOverride(int ls, int listId, const std::vector<int>& starts);
 
-    // Whether the table describes the \ls.
-    bool Describes(int ls) const { return overrides_.count(ls) > 0; }
-
     // Settles f (its list kind, style, label text, list and start) for an
     // item with these marks, f's list as its \pn group left it. paragraph
     // false counts an item that is not a paragraph of the model (a second

@@ -922,7 +922,9 @@ const ControlWord* Reader::TextWord(std::string_view word) {
         {"fldinst", K::Destination,
          [](Reader& r, P) {
              r.SetDest(Dest::FieldInstruction);
-             if (!r.fields_.empty()) r.fields_.back().instruction.clear(), r.fields_.back().bytes.clear();
+             // Past the bound a field is not tracked: its instruction is not the outer field's.
+             if (!r.fields_.empty() && r.flattened_ == 0)
+                 r.fields_.back().instruction.clear(), r.fields_.back().bytes.clear();
          }},
         {"fldrslt", K::Destination, [](Reader& r, P) { r.FieldResult(); }},
         {"fonttbl", K::Destination, [](Reader& r, P) { r.SetDest(Dest::FontTable); }},
