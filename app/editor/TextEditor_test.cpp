@@ -408,6 +408,18 @@ TEST(TextEditor, FontsAndBulletsApplyToTheSelection) {
     e.AlinharADireita->click();
     EXPECT_EQ(e.Texto->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_FALSE(e.AlinharAEsquerda->isChecked());
+    // In a right-to-left paragraph the buttons still mean the page's left and right.
+    QTextBlockFormat rightToLeft;
+    rightToLeft.setLayoutDirection(Qt::RightToLeft);
+    e.Texto->textCursor().mergeBlockFormat(rightToLeft);
+    e.TextoSelectionChange();
+    e.AlinharADireita->click();
+    EXPECT_EQ(rtf::AlignmentOf(e.Texto->textCursor().blockFormat()), rtf::Align::Right);
+    EXPECT_TRUE(e.AlinharADireita->isChecked());
+    e.AlinharAEsquerda->click();
+    EXPECT_EQ(rtf::AlignmentOf(e.Texto->textCursor().blockFormat()), rtf::Align::Left);
+    EXPECT_TRUE(e.AlinharAEsquerda->isChecked());
+    EXPECT_FALSE(e.AlinharADireita->isChecked());
 }
 
 TEST(TextEditor, PasteFollowsTheClipboard) {
