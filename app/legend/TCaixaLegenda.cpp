@@ -118,7 +118,11 @@ TCaixaLegenda::TCaixaLegenda(const std::string& baseDirectory, QWidget* parent) 
     const std::filesystem::path file = platform::ResolveCase(baseDirectory, "legenda.rtf");
     std::string bytes;
     if (std::filesystem::is_regular_file(file) && ReadFile(file, bytes)) {
-        rtf::ToTextDocument(rtf::ReadRichOrPlain(bytes), *ExibeLegenda->document());
+        rtf::Document legend = rtf::ReadRichOrPlain(bytes);
+        // The legend shows what a reader of it sees: no hidden text.
+        for (rtf::Paragraph& p : legend.paragraphs)
+            std::erase_if(p.runs, [](const rtf::Run& r) { return r.format.hidden; });
+        rtf::ToTextDocument(legend, *ExibeLegenda->document());
         ExibeLegenda->moveCursor(QTextCursor::Start);  // the legend opens at its top
         return;
     }

@@ -59,7 +59,8 @@ TEST(TCaixaLegenda, WithoutTheFileSaysSoAndShowsTheBuiltInLegend) {
 TEST(TCaixaLegenda, LoadsTheLegendFileWhateverTheCaseOfItsName) {
     platform::ScriptedMessenger m;
     platform::testing::TempDir dir;
-    Write(dir.Path() / "Legenda.RTF", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\b Symbols\\b0\\par HFE = gain\\par}");
+    Write(dir.Path() / "Legenda.RTF",
+          "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\b Symbols\\b0\\par HFE = {\\v a hidden note }gain\\par}");
     TCaixaLegenda dialog(dir.Path().string());
     EXPECT_TRUE(m.shown.empty());
     EXPECT_EQ(Lines(dialog.ExibeLegenda), (std::vector<std::string>{"Symbols", "HFE = gain"}));
