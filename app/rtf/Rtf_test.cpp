@@ -276,6 +276,7 @@ TEST(RtfRead, MalformedInputIsBoundedAndNeverReadsPastTheEnd) {
     EXPECT_THROW(Read("plain text"), RtfError);
     EXPECT_THROW(Read(""), RtfError);
     EXPECT_TRUE(IsRtf("  \r\n{\\rtf1}"));
+    EXPECT_EQ(Read("  \r\n{\\rtf1 x}").PlainText(), "x");  // the blanks before it are no text
 
     std::string deep = "{\\rtf1 ";
     for (int i = 0; i < kMaxDepth - 1; ++i) deep += "{";
