@@ -4,7 +4,6 @@
 // sets the run's whole character format, so that no reader has to end a
 // property (superscript, hidden text) with \plain. Lists are written as
 // ListNumbering.h says.
-#include <QString>
 #include <algorithm>
 #include <map>
 #include <optional>
