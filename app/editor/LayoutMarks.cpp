@@ -88,6 +88,30 @@ void PaintLeaders(QPainter& painter, const QTextBlock& block, const QColor& text
     }
 }
 
+// Hidden text shows with a grey dotted line under it, as word processors
+// show it when hidden text is shown.
+void PaintHiddenMarks(QPainter& painter, const QTextBlock& block) {
+    const QTextLayout* lines = block.layout();
+    if (!lines) return;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid() || !fragment.charFormat().boolProperty(rtf::kHiddenProperty)) continue;
+        const int from = fragment.position() - block.position(), to = from + fragment.length();
+        const QFontMetricsF metrics(FontOn(painter, fragment.charFormat()));
+        QPen pen(QColor(128, 128, 128), std::max<qreal>(1, metrics.lineWidth()), Qt::DotLine);
+        painter.setPen(pen);
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const int start = std::max(from, line.textStart()), end = std::min(to, line.textStart() + line.textLength());
+            if (start >= end) continue;
+            const qreal a = line.cursorToX(start), b = line.cursorToX(end);
+            const qreal y = lines->position().y() + line.y() + line.ascent() + metrics.underlinePos() + 1;
+            const qreal x = lines->position().x();
+            painter.drawLine(QPointF(x + std::min(a, b), y), QPointF(x + std::max(a, b), y));
+        }
+    }
+}
+
 }  // namespace
 
 void PaintLayoutMarks(QPainter& painter, const QTextDocument& doc, const QRectF& area, const QColor& text) {
@@ -98,6 +122,7 @@ void PaintLayoutMarks(QPainter& painter, const QTextDocument& doc, const QRectF&
         if (layout->blockBoundingRect(block).top() > area.bottom()) break;
         PaintLabel(painter, block, text);
         PaintLeaders(painter, block, text);
+        PaintHiddenMarks(painter, block);
     }
     painter.restore();
 }

@@ -2,9 +2,10 @@
 // What the toolkit's text layout does not draw of our notes: the labels of
 // lettered lists and of numbered lists that start anywhere but 1 ("5.",
 // "(c)", "aa."; see app/rtf/RtfQt.h), painted where the toolkit paints its
-// own, right-aligned a space before the first line, and
-// the leaders of tab stops (dots, hyphens, a line) across each tab's gap.
-// Both in the paragraph's font, on screen and on paper alike.
+// own, right-aligned a space before the first line, the leaders of tab
+// stops (dots, hyphens, a line) across each tab's gap, both in the
+// paragraph's font, and a grey dotted line under hidden text; on screen and
+// on paper alike.
 #include <QColor>
 #include <QRectF>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The rich text of the notes (Texto): a QTextEdit that also paints the
-// labels of numbered lists and the leaders of tab stops (LayoutMarks.h).
+// labels of numbered lists, the leaders of tab stops and the mark under
+// hidden text (LayoutMarks.h).
 #include <QTextEdit>
 
 namespace vorel {

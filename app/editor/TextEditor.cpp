@@ -33,8 +33,10 @@
 #include "app/editor/TRuler.h"
 #include "app/rtf/RichFile.h"
 #include "app/rtf/RtfQt.h"
+#include "platform/core/hostio/HostFile.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/runtime/ScopeExit.h"
+#include "platform/core/runtime/Text.h"
 #include "platform/qt/qtglue/Guard.h"
 #include "platform/qt/qtglue/Messenger.h"
 
@@ -96,6 +98,58 @@ QIcon BulletsIcon() {
         }
     });
 }
+
+// A notes file read piece by piece: first a head that tells rich text from
+// plain text (blanks may come before "{\\rtf"), then the rest. A file that
+// cannot be read raises.
+class NoteFile {
+public:
+    explicit NoteFile(const std::string& path) : path_(path) {
+        if (!file_.Open(path, platform::HostFile::Mode::Read)) Fail();
+        do {
+            const size_t had = head_.size();
+            head_.resize(had + kPiece);
+            head_.resize(had + Read(head_.data() + had, kPiece));
+        } while (!ended_ && platform::IsBlank(head_));
+        headRead_ = 0;
+    }
+    const std::string& Head() const { return head_; }
+    // The bytes after those read so far, the head first.
+    size_t Read(char* buffer, size_t size) {
+        if (headRead_ < head_.size()) {
+            const size_t n = std::min(size, head_.size() - headRead_);
+            std::copy_n(head_.data() + headRead_, n, buffer);
+            headRead_ += n;
+            return n;
+        }
+        const size_t n = ended_ ? 0 : file_.Read(buffer, size);
+        if (file_.LastError() != 0) Fail();
+        ended_ = n < size;
+        return n;
+    }
+    // What follows the head.
+    std::string Rest() {
+        headRead_ = head_.size();
+        std::string rest;
+        for (size_t n = kPiece; n == kPiece;) {
+            const size_t had = rest.size();
+            rest.resize(had + kPiece);
+            n = Read(rest.data() + had, kPiece);
+            rest.resize(had + n);
+        }
+        return rest;
+    }
+
+private:
+    static constexpr size_t kPiece = 64 * 1024;
+    [[noreturn]] void Fail() const { throw platform::Exception("Cannot read the file " + path_ + "."); }
+
+    const std::string path_;
+    platform::HostFile file_;
+    std::string head_;
+    size_t headRead_ = std::string::npos;  // of the head, handed on by Read; npos while the head is read
+    bool ended_ = false;
+};
 
 }  // namespace
 
@@ -340,10 +394,11 @@ void TextEditor::TextoSelectionChange() {
     Italico->setChecked(f.fontItalic());
     Sublinhado->setChecked(f.fontUnderline());
     Numeracao->setChecked(Texto->textCursor().currentList() != nullptr);
-    const Qt::Alignment a = Texto->alignment() & Qt::AlignHorizontal_Mask;
-    AlinharAEsquerda->setChecked(!(a & (Qt::AlignRight | Qt::AlignHCenter)));
-    AlinharADireita->setChecked(a & Qt::AlignRight);
-    Centralizar->setChecked(a & Qt::AlignHCenter);
+    // Where the paragraph stands on the page, whatever its direction.
+    const rtf::Align a = rtf::AlignmentOf(Texto->textCursor().blockFormat());
+    AlinharAEsquerda->setChecked(a == rtf::Align::Left || a == rtf::Align::Justify);
+    AlinharADireita->setChecked(a == rtf::Align::Right);
+    Centralizar->setChecked(a == rtf::Align::Center);
     AtualizaLinhaColuna();
 }
 
@@ -392,7 +447,11 @@ void TextEditor::resizeEvent(QResizeEvent* e) {
 
 void TextEditor::AlignButtonClick(int tag) {
     if (updating_) return;
-    Texto->setAlignment(tag == 1 ? Qt::AlignRight : tag == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    const QTextBlockFormat block = Texto->textCursor().blockFormat();
+    const rtf::Direction direction =
+        block.layoutDirection() == Qt::RightToLeft ? rtf::Direction::RightToLeft : rtf::Direction::LeftToRight;
+    const rtf::Align align = tag == 1 ? rtf::Align::Right : tag == 2 ? rtf::Align::Center : rtf::Align::Left;
+    Texto->setAlignment(rtf::ToolkitAlignment(align, direction));
     TextoSelectionChange();
 }
 
@@ -583,24 +642,29 @@ void TextEditor::AbrirClick() {
 }
 
 void TextEditor::LoadFile(const std::string& path) {
-    const std::optional<std::string> read = platform::ReadWholeFile(path);
-    if (!read) throw platform::Exception("Cannot read the file " + path + ".");
-    const std::string& bytes = *read;
-    // Read before anything is cleared: a bad file leaves the notes as they are.
-    const rtf::Document doc = rtf::ReadRichOrPlain(bytes);
-    Texto->clear();
-    ReiniciaFormatoTexto();
+    NoteFile file(path);
     // Built apart from the view and then given to it: the view lays out a
     // new document step by step as it is shown, where it would lay out its
-    // own after every change (minutes for a long note).
+    // own after every change (minutes for a long note). Rich text goes into
+    // it paragraph by paragraph as the file is read, so a long note is
+    // never held whole beside it; a file that cannot be read leaves the
+    // notes as they are.
     std::unique_ptr<QTextDocument> built = NewDocument();
     built->setUndoRedoEnabled(false);  // a freshly opened file has nothing to undo
-    if (rtf::IsRtf(bytes)) {
-        rtf::ToTextDocument(doc, *built);
-    } else {
+    std::vector<int> unknownCodePages;
+    const bool rich = rtf::IsRtf(file.Head());
+    if (rich) {
+        rtf::TextDocumentBuilder builder(*built);
+        const rtf::ByteSource bytes = [&file](char* buffer, size_t size) { return file.Read(buffer, size); };
+        unknownCodePages = rtf::Read(bytes, [&builder](rtf::Paragraph&& p) { builder.Add(p); }).unknownCodePages;
+    }
+    const std::string plain = rich ? std::string() : rtf::DecodePlainText(file.Head() + file.Rest());
+    Texto->clear();
+    ReiniciaFormatoTexto();
+    if (!rich) {
         QTextCursor c(built.get());
         c.setBlockFormat(Texto->textCursor().blockFormat());
-        c.insertText(QString::fromStdString(rtf::DecodePlainText(bytes)), Texto->currentCharFormat());
+        c.insertText(QString::fromStdString(plain), Texto->currentCharFormat());
     }
     built->setUndoRedoEnabled(true);
     ShowDocument(std::move(built));
@@ -608,7 +672,7 @@ void TextEditor::LoadFile(const std::string& path) {
     filePath_ = path;
     // A code page no converter knows is said once, here, not guessed at silently.
     std::string unknown;
-    for (int page : doc.unknownCodePages) unknown += (unknown.empty() ? "" : ", ") + std::to_string(page);
+    for (int page : unknownCodePages) unknown += (unknown.empty() ? "" : ", ") + std::to_string(page);
     StatusPanels[2]->setText(QString::fromStdString(
         "Editing: " + fileName_ +
         (unknown.empty() ? "" : " (code page " + unknown + " unknown: its text is shown as Windows-1252)")));
@@ -640,7 +704,11 @@ bool TextEditor::GravarClick() {
     if (QFileInfo(QString::fromStdString(path)).suffix().compare("txt", Qt::CaseInsensitive) == 0) {
         bytes = Texto->toPlainText().replace(QChar::LineSeparator, '\n').replace("\n", "\r\n").toStdString();
     } else {
-        bytes = rtf::Write(rtf::FromTextDocument(*Texto->document()));
+        // Paragraph by paragraph: a long note is not copied whole before it is written.
+        const QTextDocument* doc = Texto->document();
+        bytes = rtf::Write([doc](const std::function<void(const rtf::Paragraph&)>& visit) {
+            rtf::ForEachParagraph(*doc, visit);
+        });
     }
     // A new file renamed over the old one: a full disk keeps the old notes.
     try {

@@ -12,8 +12,10 @@
 // ruler measures a fixed page (the text wraps on it), never the window, and
 // markers only change the paragraphs the user has selected.
 //
-// Saving replaces the file with a complete new one: a failed save leaves
-// the old file as it was.
+// The alignment buttons mean the page's left and right whatever a
+// paragraph's direction. A note opens paragraph by paragraph as its file is
+// read; saving replaces the file with a complete new one: a failed save
+// leaves the old file as it was.
 #include <QTextEdit>
 #include <QWidget>
 #include <array>

@@ -30,6 +30,7 @@
 #include "platform/core/hostio/HostFault.h"
 #include "platform/qt/qtglue/Messenger.h"
 #include "testkit/files/FileSizeLimit.h"
+#include "testkit/files/Shots.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/generators/sample/content/SampleContent.h"
 
@@ -189,15 +190,13 @@ TEST(TextEditor, OpeningAFileWithoutIndentsPutsTheMarkersAtTheMargin) {
     EXPECT_EQ(b.editor.Texto->textCursor().position(), 0);
     EXPECT_FALSE(b.editor.Desfazer->isEnabled());  // nothing to undo in a fresh file
 
-    // A missing file, a cancelled dialog, a damaged file: the notes stay.
+    // A missing file, a cancelled dialog: the notes stay.
     b.openAnswers = {(b.dir.Path() / "gone.rtf").string()};
     b.editor.AbrirClick();
     ASSERT_EQ(m.shown.size(), 1u);
     EXPECT_EQ(m.shown[0].text, "File not found.");
     EXPECT_EQ(m.shown[0].icon, platform::MsgIcon::Information);
     b.editor.AbrirClick();
-    b.openAnswers = {b.File("bad.rtf", "{\\rtf1 " + std::string(400, '{'))};
-    EXPECT_THROW(b.editor.AbrirClick(), rtf::RtfError);
     EXPECT_EQ(b.editor.Texto->toPlainText().toStdString(), "First\nSecond");
     EXPECT_EQ(b.fileName, "notes.rtf");
 }
@@ -208,6 +207,14 @@ TEST(TextEditor, OpeningAPlainTextFile) {
     b.editor.AbrirClick();
     EXPECT_EQ(b.editor.Texto->toPlainText().toStdString(), "one\ntensão\n");
     EXPECT_EQ(b.fileName, "plain.txt");
+    // Longer than the pieces a file is read in, before and after its rich text.
+    const std::string blanks(70000, ' ');
+    b.openAnswers = {b.File("long.txt", blanks + "x" + blanks + "y")};
+    b.editor.AbrirClick();
+    EXPECT_EQ(b.editor.Texto->toPlainText().toStdString(), blanks + "x" + blanks + "y");
+    b.openAnswers = {b.File("blanks.rtf", blanks + "{\\rtf1 {\\b rich}" + blanks + "text\\par}")};
+    b.editor.AbrirClick();
+    EXPECT_EQ(b.editor.Texto->toPlainText().toStdString(), "rich" + blanks + "text");
 }
 
 TEST(TextEditor, UnsavedChangesAreAskedAboutBeforeOpening) {
@@ -401,6 +408,18 @@ TEST(TextEditor, FontsAndBulletsApplyToTheSelection) {
     e.AlinharADireita->click();
     EXPECT_EQ(e.Texto->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_FALSE(e.AlinharAEsquerda->isChecked());
+    // In a right-to-left paragraph the buttons still mean the page's left and right.
+    QTextBlockFormat rightToLeft;
+    rightToLeft.setLayoutDirection(Qt::RightToLeft);
+    e.Texto->textCursor().mergeBlockFormat(rightToLeft);
+    e.TextoSelectionChange();
+    e.AlinharADireita->click();
+    EXPECT_EQ(rtf::AlignmentOf(e.Texto->textCursor().blockFormat()), rtf::Align::Right);
+    EXPECT_TRUE(e.AlinharADireita->isChecked());
+    e.AlinharAEsquerda->click();
+    EXPECT_EQ(rtf::AlignmentOf(e.Texto->textCursor().blockFormat()), rtf::Align::Left);
+    EXPECT_TRUE(e.AlinharAEsquerda->isChecked());
+    EXPECT_FALSE(e.AlinharADireita->isChecked());
 }
 
 TEST(TextEditor, PasteFollowsTheClipboard) {
@@ -489,24 +508,49 @@ std::string PaintedLabel(const QTextBlock& block) {
     return rtf::ListLabel(block).toStdString();
 }
 
+// Text with its control characters (but tabs) as \xNN.
+std::string Visible(const QString& text) {
+    std::string out;
+    for (unsigned char c : text.toStdString()) {
+        if (c < 0x20 && c != '\t') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// A piece of text with what sets it apart: "{sup:th}", "{hidden:remark}",
+// "{rtl:...}", "{field:α}" (a SYMBOL field's character).
+std::string Marked(const QTextFragment& f) {
+    const QTextCharFormat c = f.charFormat();
+    std::string marks;
+    auto mark = [&](bool on, const char* name) {
+        if (on) marks += (marks.empty() ? "" : ",") + std::string(name);
+    };
+    mark(c.verticalAlignment() == QTextCharFormat::AlignSuperScript, "sup");
+    mark(c.verticalAlignment() == QTextCharFormat::AlignSubScript, "sub");
+    mark(c.boolProperty(rtf::kHiddenProperty), "hidden");
+    mark(c.intProperty(rtf::kDirectionProperty) == static_cast<int>(rtf::Direction::RightToLeft), "rtl");
+    mark(c.hasProperty(rtf::kSymbolFieldProperty), "field");
+    return marks.empty() ? Visible(f.text()) : "{" + marks + ":" + Visible(f.text()) + "}";
+}
+
 // What the editor shows of its notes, a line per paragraph: the list label
-// (as painted), the text (control characters as \xNN),
-// the first character's font in «», then each tab stop as twips, its kind
-// (L, C, R, D) and its leader.
+// (as painted), the text (control characters as \xNN, marked pieces in
+// braces), the first character's font in «», then each tab stop as twips,
+// its kind (L, C, R, D) and its leader, then the paragraph's direction and
+// its alignment when not left.
 std::string Shown(const QTextDocument& doc) {
     std::string out;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         if (block != doc.begin()) out += "\n";
         if (block.textList()) out += PaintedLabel(block) + " ";
-        for (unsigned char c : block.text().toStdString()) {
-            if (c < 0x20 && c != '\t') {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02X", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().isValid()) out += Marked(it.fragment());
         QTextCursor first(block);
         first.movePosition(QTextCursor::NextCharacter);
         const QStringList families = first.charFormat().fontFamilies().toStringList();
@@ -523,6 +567,11 @@ std::string Shown(const QTextDocument& doc) {
             static const char* const names[] = {"", ".", "-", "_", "=thick", "="};
             out += names[std::clamp(leader, 0, 5)];
         }
+        const QTextBlockFormat f = block.blockFormat();
+        if (f.hasProperty(QTextFormat::LayoutDirection) && f.layoutDirection() != Qt::LayoutDirectionAuto)
+            out += f.layoutDirection() == Qt::RightToLeft ? " rtl" : " ltr";
+        static const char* const aligned[] = {"", " right", " center", " justify"};
+        out += aligned[static_cast<int>(rtf::AlignmentOf(f))];
     }
     return out;
 }
@@ -575,8 +624,8 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
         // \ucN: a control word or \'hh counts as one skipped character;
         // \u without digits is no character; control characters stay.
         {"unicode.rtf", arial + "}\\f0\\uc1 a\\u8212\\emdash b\\uc2 c\\u8364\\'80\\'80d{\\uc0\\u233}x\\u yz"
-                                "\\'07\\uc1\\u1?q\\par}",
-         "a—bc€déxyz\\x07\\x01q «Arial»"},
+                                "\\'07\\uc1\\u1?q{\\uc0\\u233 C}\\uc2\\u8364\\emdash\\'80 X\\par}",
+         "a—bc€déxyz\\x07\\x01qéC€ X «Arial»"},
         {"symbol.rtf", arial + "{\\f1\\froman\\fcharset0 Symbol;}{\\f2 Symbol;}}\\f0 10 k{\\f1 W}, {\\f2 m}F\\par}",
          "10 kΩ, µF «Arial»"},
         {"ansicpg.rtf", "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 \\'c0\\'e1\\par}", "Аб «Arial»"},
@@ -645,6 +694,70 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
              "\\pard\\ls3\\ilvl1\\fi-360\\li1440\\f0 C\\par}",
          "1. One «Arial»\na) A «Arial»\nb) B «Arial»\n2. Two «Arial»\na) C «Arial»"},
         {"letters.rtf", lettersRtf, lettersShown},
+        // A level that goes on across its outer level's items.
+        {"norestart.rtf",
+         arial + "}{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+                 "{\\listlevel\\levelnfc4\\levelnorestart1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}}\\listid60}}"
+                 "{\\*\\listoverridetable{\\listoverride\\listid60\\listoverridecount0\\ls1}}"
+                 "\\pard\\ls1\\ilvl0\\f0 One\\par\\pard\\ls1\\ilvl1\\f0 A\\par\\pard\\ls1\\ilvl0\\f0 Two\\par"
+                 "\\pard\\ls1\\ilvl1\\f0 B\\par}",
+         "1. One «Arial»\na) A «Arial»\n2. Two «Arial»\nb) B «Arial»"},
+        // Saved, each of these reads the same where \\plain ends nothing.
+        {"superscript.rtf",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 In the 18{\\super th} century.\\par Second paragraph."
+         "\\par}",
+         "In the 18{sup:th} century. «Times New Roman»\nSecond paragraph. «Times New Roman»"},
+        {"hebrew.rtf",
+         "{\\rtf1\\ansi\\ansicpg1255{\\fonttbl{\\f0\\fcharset177 Arial;}}\\pard\\rtlpar\\qr\\f0 {\\rtlch \\'f9\\'ec\\'e5\\'ed} "
+         "123, \\'e0\\'e1\\'e2 (ABC).\\par\\pard\\ltrpar Left\\par}",
+         "{rtl:שלום} 123, אבג (ABC). «Arial» rtl right\nLeft «Arial» ltr"},
+        {"symbolfield.rtf",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f3\\fcharset2 Symbol;}}\\f0 Angle "
+         "{\\field{\\*\\fldinst SYMBOL 97 \\\\f \"Symbol\" \\\\s 12}{\\fldrslt\\f3\\fs24}} and "
+         "{\\field{\\*\\fldinst SYMBOL 0xB1 \\\\f \"Symbol\" \\\\h}{\\fldrslt\\f3\\fs24}}5 mm, "
+         "{\\field{\\*\\fldinst {SYMBOL 8364 \\\\u}}{\\fldrslt }}, "
+         "{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt{\\f3 \\'b7}}}\\par}",
+         "Angle {field:α} and {field:±}5 mm, {field:€}, {field:•} «Times New Roman»"},
+        {"hidden.rtf", arial + "}\\f0 Visible {\\v hidden remark} text.\\par}",
+         "Visible {hidden:hidden remark} text. «Arial»"},
+        // A mail program's letter, nested far deeper than the groups tracked.
+        {"deep.rtf", arial + "}" + std::string(2714, '{') + "\\f0 Dear Ann,\\par {\\*\\htmltag <br>}The letter." +
+                         std::string(2714, '}') + "\\par}",
+         "Dear Ann, «Arial»\nThe letter. «Arial»"},
+        // AbiWord's blank label does not make a numbered list bullets.
+        {"abiword.rtf", arial + "}" + listTable + "\\pard\\ls1\\f0{\\listtext   }One\\par{\\listtext   }Two\\par}",
+         "1. One «Arial»\n2. Two «Arial»"},
+        // OpenOffice numbers its list overrides from 0.
+        {"openoffice.rtf",
+         arial + "}{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+                 "{\\levelnumbers\\'01;}}\\listid5}}{\\*\\listoverridetable{\\listoverride\\listid5\\ls0}}"
+                 "\\pard\\ls0\\f0 One\\par Two\\par\\pard Plain\\par\\pard\\ls0 Three\\par}",
+         "1. One «Arial»\n2. Two «Arial»\nPlain «Arial»\n3. Three «Arial»"},
+        // Numbered cells count one by one: the row shows its first.
+        {"cells.rtf",
+         arial + "}" + listTable + "\\pard\\ls1\\f0{\\listtext 1.\\tab}Intro\\par\\trowd\\cellx2000\\cellx4000"
+                 "\\pard\\intbl\\ls1{\\listtext 2.\\tab}A\\cell\\pard\\intbl\\ls1{\\listtext 3.\\tab}B\\cell\\row"
+                 "\\pard\\ls1{\\listtext 4.\\tab}After\\par}",
+         "1. Intro «Arial»\n2. A\tB\t «Arial»\n4. After «Arial»"},
+        // An \\ls no table describes: the \\pn group numbers the paragraphs without a label.
+        {"lsnotable.rtf",
+         arial + "}\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}\\ls3\\fi-360\\li360\\f0 One\\par "
+                 "Two\\par Three\\par}",
+         "1. One «Arial»\n2. Two «Arial»\n3. Three «Arial»"},
+        {"nesttableprops.rtf",
+         arial + "}\\f0 Parties:\\par\\pard\\intbl\\itap2 X\\nestcell{\\*\\nesttableprops\\trowd\\cellx100 Ann Bee"
+                 "\\nestcell Carl Dee\\nestcell\\nestrow}{\\nonesttables\\par}Court\\cell\\row}",
+         "Parties: «Arial»\nX\tAnn Bee\tCarl Dee\t «Arial»\nCourt\t «Arial»"},
+        {"nonesttables.rtf", arial + "}\\f0 a\\cell{\\nonesttables b\\par}c\\row}", "a\tc «Arial»"},
+        {"bom.rtf", arial + "}\\f0\\u65279?x\\u65279?y\\par}", "\uFEFFx\uFEFFy «Arial»"},
+        {"spacedtable.rtf", "{\\rtf1\\ansi{ \\fonttbl{\\f0 Arial;}}{ \\colortbl;\\red9\\green9\\blue9;}\\f0 Text\\par}",
+         "Text «Arial»"},
+        {"upr.rtf", arial + "}\\f0 {\\upr{G}{\\*\\ud{\\uc0\\u915}}}amma\\par}", "Γamma «Arial»"},
+        {"surrogates.rtf", arial + "}\\f0 a\\u-10179?b\\u-8704?c\\u-10179?\\u-8704?d\\par}", "abc😀d «Arial»"},
+        {"straylist.rtf",
+         arial + "}\\f0 x{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}{\\listname Steps;}"
+                 "\\listid1}y\\par}",
+         "xy «Arial»"},
     };
     Bench b;
     TextEditor& e = b.editor;
@@ -660,14 +773,20 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
         b.openAnswers = {path};
         e.AbrirClick();
         EXPECT_EQ(Shown(*e.Texto->document()), c.shown) << c.name << " as saved:\n" << ReadAll(path);
+        // A reader that takes \\plain for nothing shows the same.
+        QTextDocument strict;
+        rtf::ToTextDocument(rtf::Read(ReadAll(path), rtf::Plain::Ignored), strict);
+        EXPECT_EQ(Shown(strict), c.shown) << c.name << " read strictly";
     }
 
     // The view paints what the toolkit does not: a label before a numbered
-    // paragraph (none before a plain one) and dots across a leader's gap.
+    // paragraph (none before a plain one), dots across a leader's gap and a
+    // grey dotted line under hidden text (none under the text beside it).
     const std::string path = b.File("painted.rtf", arial + "}" + listTable +
                                                        "\\pard\\ls3\\fi-360\\li720\\f0 Three\\par"
                                                        "\\pard\\li720\\f0 Plain\\par"
-                                                       "\\pard\\tqr\\tldot\\tx5760\\f0 a\\tab b\\par}");
+                                                       "\\pard\\tqr\\tldot\\tx5760\\f0 a\\tab b\\par"
+                                                       "\\pard\\f0 Visible {\\v hidden remark} text\\par}");
     b.openAnswers = {path};
     e.AbrirClick();
     QApplication::processEvents();
@@ -688,4 +807,38 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
     EXPECT_GT(inkIn(QRectF(three.left() - 30, three.top(), 28, three.height())), 0) << "no label";
     EXPECT_EQ(inkIn(QRectF(plain.left() - 30, plain.top(), 28, plain.height())), 0);
     EXPECT_GT(inkIn(QRectF(tabbed.left() + 100, tabbed.top(), 200, tabbed.height())), 0) << "no leader";
+    const QTextBlock hiddenBlock = e.Texto->document()->findBlockByNumber(3);
+    const QTextLine hiddenLine = hiddenBlock.layout()->lineAt(0);
+    const QPointF at = hiddenBlock.layout()->position();
+    auto underIn = [&](int from, int to) {  // any mark just below the baseline
+        int marks = 0;
+        const int y0 = static_cast<int>(at.y() + hiddenLine.y() + hiddenLine.ascent()) + 1;
+        for (int y = y0; y < y0 + 4; ++y)
+            for (int x = static_cast<int>(at.x() + hiddenLine.cursorToX(from)) + 1;
+                 x < static_cast<int>(at.x() + hiddenLine.cursorToX(to)) - 1; ++x)
+                if (qGray(shot.pixel(x, y)) < 200) ++marks;
+        return marks;
+    };
+    EXPECT_GT(underIn(8, 21), 0) << "hidden text not marked";
+    EXPECT_EQ(underIn(0, 7), 0);
+
+    // How a note of every kind looks, for a person to see.
+    if (const std::optional<QString> shots = platform::testing::ShotsDir()) {
+        b.openAnswers = {b.File("kinds.rtf",
+                                "{\\rtf1\\ansi\\ansicpg1255\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset177 Arial;}"
+                                "{\\f2\\fcharset2 Symbol;}}\\f0\\fs24 In the 18{\\super th} century, H{\\sub 2}O.\\par "
+                                "Visible {\\v hidden remark} text.\\par "
+                                "Angle {\\field{\\*\\fldinst SYMBOL 97 \\\\f \"Symbol\"}{\\fldrslt\\f2}} and "
+                                "{\\field{\\*\\fldinst SYMBOL 177 \\\\f \"Symbol\"}{\\fldrslt\\f2}}5 mm\\par"
+                                "\\pard\\rtlpar\\qr\\f1 \\'f9\\'ec\\'e5\\'ed 123, \\'e0\\'e1\\'e2 (ABC).\\par}")};
+        e.AbrirClick();
+        for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+            e.resize(size);
+            QApplication::processEvents();
+            platform::testing::SaveShot(e.grab(), QString("%1/editor-kinds-%2x%3.png")
+                                                      .arg(*shots)
+                                                      .arg(size.width())
+                                                      .arg(size.height()));
+        }
+    }
 }

@@ -118,18 +118,16 @@ TCaixaLegenda::TCaixaLegenda(const std::string& baseDirectory, QWidget* parent) 
     const std::filesystem::path file = platform::ResolveCase(baseDirectory, "legenda.rtf");
     std::string bytes;
     if (std::filesystem::is_regular_file(file) && ReadFile(file, bytes)) {
-        try {
-            rtf::ToTextDocument(rtf::ReadRichOrPlain(bytes), *ExibeLegenda->document());
-            ExibeLegenda->moveCursor(QTextCursor::Start);  // the legend opens at its top
-            return;
-        } catch (const rtf::RtfError& e) {
-            // A damaged file: say so, and show the built-in legend instead.
-            platform::ShowMessage(file.string() + ": " + e.Message(), platform::MsgIcon::Error);
-        }
-    } else {
-        platform::ShowMessage("O arquivo Legenda.rtf não foi localizado, carregando o arquivo auxiliar.",
-                              platform::MsgIcon::Information);
+        rtf::Document legend = rtf::ReadRichOrPlain(bytes);
+        // The legend shows what a reader of it sees: no hidden text.
+        for (rtf::Paragraph& p : legend.paragraphs)
+            std::erase_if(p.runs, [](const rtf::Run& r) { return r.format.hidden; });
+        rtf::ToTextDocument(legend, *ExibeLegenda->document());
+        ExibeLegenda->moveCursor(QTextCursor::Start);  // the legend opens at its top
+        return;
     }
+    platform::ShowMessage("O arquivo Legenda.rtf não foi localizado, carregando o arquivo auxiliar.",
+                          platform::MsgIcon::Information);
     QStringList lines;
     for (const std::string& line : BuiltInLegend()) lines << QString::fromStdString(line);
     ExibeLegenda->setPlainText(lines.join('\n'));

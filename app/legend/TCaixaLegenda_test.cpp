@@ -59,7 +59,8 @@ TEST(TCaixaLegenda, WithoutTheFileSaysSoAndShowsTheBuiltInLegend) {
 TEST(TCaixaLegenda, LoadsTheLegendFileWhateverTheCaseOfItsName) {
     platform::ScriptedMessenger m;
     platform::testing::TempDir dir;
-    Write(dir.Path() / "Legenda.RTF", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\b Symbols\\b0\\par HFE = gain\\par}");
+    Write(dir.Path() / "Legenda.RTF",
+          "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\b Symbols\\b0\\par HFE = {\\v a hidden note }gain\\par}");
     TCaixaLegenda dialog(dir.Path().string());
     EXPECT_TRUE(m.shown.empty());
     EXPECT_EQ(Lines(dialog.ExibeLegenda), (std::vector<std::string>{"Symbols", "HFE = gain"}));
@@ -67,13 +68,13 @@ TEST(TCaixaLegenda, LoadsTheLegendFileWhateverTheCaseOfItsName) {
     EXPECT_EQ(dialog.ExibeLegenda->textCursor().position(), 0);  // shown from its top
 }
 
-TEST(TCaixaLegenda, ADamagedFileIsReportedAndTheBuiltInLegendShown) {
+// A file nested deeper than the reader tracks (as mail programs save one)
+// still shows its text.
+TEST(TCaixaLegenda, AFileNestedPastTheReadersBoundShowsItsText) {
     platform::ScriptedMessenger m;
     platform::testing::TempDir dir;
-    Write(dir.Path() / "legenda.rtf", "{\\rtf1 " + std::string(1000, '{'));
+    Write(dir.Path() / "legenda.rtf", "{\\rtf1 " + std::string(1000, '{') + "Symbols\\par HFE = gain");
     TCaixaLegenda dialog(dir.Path().string());
-    ASSERT_EQ(m.shown.size(), 1u);
-    EXPECT_EQ(m.shown[0].icon, platform::MsgIcon::Error);
-    EXPECT_NE(m.shown[0].text.find("legenda.rtf"), std::string::npos);
-    EXPECT_EQ(Lines(dialog.ExibeLegenda), BuiltInLegend());
+    EXPECT_TRUE(m.shown.empty());
+    EXPECT_EQ(Lines(dialog.ExibeLegenda), (std::vector<std::string>{"Symbols", "HFE = gain"}));
 }

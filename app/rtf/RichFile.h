@@ -12,7 +12,7 @@ namespace rtf {
 // Plain text bytes as UTF-8 with "\n" line ends (BOM, else UTF-8, else 1252).
 std::string DecodePlainText(std::string_view bytes);
 
-// Raises RtfError for RTF that cannot be read.
+// Whatever the bytes: RTF reads past every bound, anything else is plain text.
 Document ReadRichOrPlain(std::string_view bytes);
 
 }  // namespace rtf

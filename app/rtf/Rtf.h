@@ -2,19 +2,23 @@
 // Rich text as the editor and the legend use it: paragraphs of runs, each
 // run one character format, each paragraph one paragraph format. Read takes
 // the subset common word processors write (fonts with their character sets,
-// sizes, colours, bold, italic, underline, super- and subscript, alignment,
-// indents, paragraph spacing, tab stops with their kinds and leaders,
-// bulleted and numbered lists from \pn and the list table, \u characters
-// and \'hh bytes in the code page of their font (\cpg, \fcharset, else
-// \ansicpg; the Symbol font as the Unicode characters it shows), fields'
-// results, tables as tab-separated lines); pictures, objects, fields'
-// instructions and unknown destinations are skipped. Write produces RTF that
-// Read and common word processors read back.
+// sizes, colours, bold, italic, underline, super- and subscript, hidden
+// text, direction of paragraphs and characters, alignment, indents,
+// paragraph spacing, tab stops with their kinds and leaders, bulleted and
+// numbered lists from \pn and the list table, \u characters and \'hh bytes
+// in the code page of their font (\cpg, \fcharset, else \ansicpg; the
+// Symbol font as the Unicode characters it shows), fields' results, the
+// character of a SYMBOL field, tables as tab-separated lines); pictures,
+// objects, other fields' instructions and unknown destinations are skipped.
+// Write produces RTF that Read and common word processors read back: every
+// character format a run sets is set inside a group of its own, so no
+// reader depends on \plain to end it.
 //
-// Input is untrusted: group nesting, the font and colour tables and \bin
-// lengths are bounded, and every byte sequence either reads or raises
+// Input is untrusted: the groups tracked, the font and colour tables and
+// \bin lengths are bounded, and every byte sequence either reads or raises
 // RtfError; nothing is read past the end.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +35,10 @@ public:
 
 enum class Script { Normal, Super, Sub };
 
+// Direction of a paragraph (\ltrpar, \rtlpar) or of characters (\ltrch,
+// \rtlch); Unset where the file gives none.
+enum class Direction { Unset, LeftToRight, RightToLeft };
+
 struct CharFormat {
     std::string font;                    // face name; "" = the document's default
     int charset = -1;                    // the font's \fcharset; -1 none given
@@ -38,6 +46,11 @@ struct CharFormat {
     std::optional<std::uint32_t> color;  // 0xRRGGBB; none = automatic
     bool bold = false, italic = false, underline = false;
     Script script = Script::Normal;      // \super, \sub
+    bool hidden = false;                 // \v
+    Direction direction = Direction::Unset;
+    // The instruction of the SYMBOL field whose result these characters
+    // are ("SYMBOL 97 \\f \"Symbol\""); "" for other text.
+    std::string symbolField;
     bool operator==(const CharFormat&) const = default;
 };
 
@@ -65,7 +78,8 @@ struct TabStop {
 };
 
 struct ParaFormat {
-    Align align = Align::Left;
+    Align align = Align::Left;  // as placed on the page, whatever the direction
+    Direction direction = Direction::Unset;
     int firstTwips = 0;  // \fi: first line, relative to the left indent
     int leftTwips = 0;   // \li: every line
     int rightTwips = 0;  // \ri
@@ -105,7 +119,7 @@ struct Document {
 };
 
 // Limits on untrusted input.
-inline constexpr int kMaxDepth = 256;          // nested groups
+inline constexpr int kMaxDepth = 256;          // nested groups tracked; deeper ones are read as part of the 256th
 inline constexpr int kMaxFonts = 4096;         // font table entries kept
 inline constexpr int kMaxColors = 4096;        // colour table entries kept
 inline constexpr int kMaxTabStops = 64;        // tab stops kept per paragraph
@@ -114,14 +128,38 @@ inline constexpr int kMaxLists = 4096;         // list table and override entrie
 // True when bytes start (after blanks) with "{\rtf".
 bool IsRtf(std::string_view bytes);
 
-// Reads an RTF document. Raises RtfError when bytes are not RTF or nest
-// deeper than kMaxDepth.
-Document Read(std::string_view bytes);
+// How a reader takes \plain. Most set every character property back to its
+// default; some leave super- and subscript (and more) as they were, so a
+// file must not leave ending them to \plain. Ignored reads as they do at
+// their strictest: \plain changes nothing.
+enum class Plain { Resets, Ignored };
+
+// Reads an RTF document. Raises RtfError when bytes are not RTF.
+Document Read(std::string_view bytes, Plain plain = Plain::Resets);
+
+// The same, each paragraph handed to onParagraph as soon as it is settled
+// instead of being kept: the document returned has no paragraphs.
+Document Read(std::string_view bytes, const std::function<void(Paragraph&&)>& onParagraph,
+              Plain plain = Plain::Resets);
+
+// Bytes given piece by piece: each call fills up to size bytes of buffer and
+// returns how many it filled, 0 at the end.
+using ByteSource = std::function<size_t(char* buffer, size_t size)>;
+
+// The same over bytes read piece by piece, so that neither the file nor the
+// document is ever held whole.
+Document Read(const ByteSource& bytes, const std::function<void(Paragraph&&)>& onParagraph,
+              Plain plain = Plain::Resets);
 
 // Writes doc as RTF: 7-bit text declaring code page 1252, each font with
 // its character set and its name in that set's code page; text characters of
 // the font's code page as \'hh, every other character (control characters
 // too) as \u with a '?' for readers without \u.
 std::string Write(const Document& doc);
+
+// The same over paragraphs given one by one: each calls its visitor for
+// every paragraph in order (the writer goes over them twice).
+using ParagraphSource = std::function<void(const std::function<void(const Paragraph&)>& visit)>;
+std::string Write(const ParagraphSource& paragraphs);
 
 }  // namespace rtf

@@ -49,6 +49,15 @@ std::string TabName(const TabStop& t) {
     return std::to_string(t.twips) + kinds[static_cast<int>(t.kind)] + leaders[static_cast<int>(t.leader)];
 }
 
+const char* DirectionName(Direction d) {
+    switch (d) {
+        case Direction::LeftToRight: return "ltr";
+        case Direction::RightToLeft: return "rtl";
+        case Direction::Unset: break;
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string Dump(const Document& d) {
@@ -60,6 +69,7 @@ std::string Dump(const Document& d) {
         const ParaFormat& f = p.format;
         out += std::string("paragraph align=") + AlignName(f.align) + " first=" + std::to_string(f.firstTwips) +
                " left=" + std::to_string(f.leftTwips) + " right=" + std::to_string(f.rightTwips);
+        if (f.direction != Direction::Unset) out += std::string(" ") + DirectionName(f.direction);
         if (f.spaceBeforeTwips) out += " before=" + std::to_string(f.spaceBeforeTwips);
         if (f.spaceAfterTwips) out += " after=" + std::to_string(f.spaceAfterTwips);
         for (size_t i = 0; i < f.tabStops.size(); ++i) out += (i ? "," : " tabs=") + TabName(f.tabStops[i]);
@@ -84,6 +94,9 @@ std::string Dump(const Document& d) {
             if (c.underline) out += " underline";
             if (c.script == Script::Super) out += " super";
             if (c.script == Script::Sub) out += " sub";
+            if (c.hidden) out += " hidden";
+            if (c.direction != Direction::Unset) out += std::string(" ") + DirectionName(c.direction);
+            if (!c.symbolField.empty()) out += " field=\"" + Visible(c.symbolField) + "\"";
             out += " [" + Visible(r.text) + "]\n";
         }
     }

@@ -26,17 +26,17 @@ QTextCharFormat ToQt(const CharFormat& c) {
     if (c.script != Script::Normal)
         f.setVerticalAlignment(c.script == Script::Super ? QTextCharFormat::AlignSuperScript
                                                          : QTextCharFormat::AlignSubScript);
+    if (c.hidden) f.setProperty(kHiddenProperty, true);
+    if (c.direction != Direction::Unset) f.setProperty(kDirectionProperty, static_cast<int>(c.direction));
+    if (!c.symbolField.empty()) f.setProperty(kSymbolFieldProperty, QString::fromStdString(c.symbolField));
     return f;
 }
 
 QTextBlockFormat ToQt(const ParaFormat& p) {
     QTextBlockFormat f;
-    switch (p.align) {
-        case Align::Left: f.setAlignment(Qt::AlignLeft); break;
-        case Align::Right: f.setAlignment(Qt::AlignRight); break;
-        case Align::Center: f.setAlignment(Qt::AlignHCenter); break;
-        case Align::Justify: f.setAlignment(Qt::AlignJustify); break;
-    }
+    f.setAlignment(ToolkitAlignment(p.align, p.direction));
+    if (p.direction != Direction::Unset)
+        f.setLayoutDirection(p.direction == Direction::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     f.setLeftMargin(p.leftTwips / kTwipsPerPixel);
     f.setRightMargin(p.rightTwips / kTwipsPerPixel);
     f.setTextIndent(p.firstTwips / kTwipsPerPixel);
@@ -143,16 +143,19 @@ CharFormat FromQt(const QTextCharFormat& f, const QFont& defaults) {
         c.color = f.foreground().color().rgb() & 0xFFFFFFu;
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) c.script = Script::Super;
     if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) c.script = Script::Sub;
+    c.hidden = f.boolProperty(kHiddenProperty);
+    const int direction = f.intProperty(kDirectionProperty);
+    if (direction > 0 && direction <= static_cast<int>(Direction::RightToLeft)) c.direction = static_cast<Direction>(direction);
+    c.symbolField = f.stringProperty(kSymbolFieldProperty).toStdString();
     return c;
 }
 
 ParaFormat FromQt(const QTextBlock& block, std::map<const QTextList*, int>& listIds) {
     const QTextBlockFormat f = block.blockFormat();
     ParaFormat p;
-    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignRight) p.align = Align::Right;
-    else if (a & Qt::AlignHCenter) p.align = Align::Center;
-    else if (a & Qt::AlignJustify) p.align = Align::Justify;
+    p.align = AlignmentOf(f);
+    if (f.hasProperty(QTextFormat::LayoutDirection) && f.layoutDirection() != Qt::LayoutDirectionAuto)
+        p.direction = f.layoutDirection() == Qt::RightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
     p.leftTwips = Twips(f.leftMargin());
     p.rightTwips = Twips(f.rightMargin());
     p.firstTwips = Twips(f.textIndent());
@@ -203,50 +206,90 @@ private:
     std::optional<std::pair<ParaFormat, QTextBlockFormat>> block_;
 };
 
-void ToTextDocument(const Document& d, QTextDocument& doc) {
-    doc.clear();
-    QTextCursor cursor(&doc);
-    cursor.beginEditBlock();
-    QTextList* list = nullptr;            // of the paragraph before
-    std::map<int, QTextList*> byId;       // the model's lists
+struct TextDocumentBuilder::Impl {
+    explicit Impl(QTextDocument& doc) : cursor(&doc) {}
+    QTextCursor cursor;
+    bool first = true;
+    QTextList* list = nullptr;         // of the paragraph before
+    std::map<int, QTextList*> byId;    // the model's lists
     Formats formats;
-    for (size_t i = 0; i < d.paragraphs.size(); ++i) {
-        const Paragraph& p = d.paragraphs[i];
-        const QTextCharFormat first = p.runs.empty() ? QTextCharFormat() : formats.Of(p.runs.front().format);
-        if (i == 0) {
-            cursor.setBlockFormat(formats.Of(p.format));
-            cursor.setBlockCharFormat(first);
-        } else {
-            cursor.insertBlock(formats.Of(p.format), first);
-        }
-        // A paragraph without a list id goes on with the list of the paragraph
-        // before when it is of its kind.
-        const ParaFormat& f = p.format;
-        if (f.list == ListKind::None) {
-            list = nullptr;
-        } else {
-            QTextList* same = nullptr;
-            if (f.listId > 0) {
-                const auto it = byId.find(f.listId);
-                if (it != byId.end()) same = it->second;
-            } else if (list && list->format() == ListFormat(f)) {
-                same = list;
-            }
-            if (same) {
-                same->add(cursor.block());
-            } else {
-                same = cursor.createList(ListFormat(f));
-                if (f.listId > 0) byId[f.listId] = same;
-            }
-            list = same;
-        }
-        for (const Run& r : p.runs) {
-            QString text = QString::fromStdString(r.text);
-            text.replace(QChar('\n'), QChar::LineSeparator);
-            cursor.insertText(text, formats.Of(r.format));
-        }
+};
+
+TextDocumentBuilder::TextDocumentBuilder(QTextDocument& doc) {
+    doc.clear();
+    impl_ = std::make_unique<Impl>(doc);
+    impl_->cursor.beginEditBlock();
+}
+
+TextDocumentBuilder::~TextDocumentBuilder() { impl_->cursor.endEditBlock(); }
+
+void TextDocumentBuilder::Add(const Paragraph& p) {
+    Impl& b = *impl_;
+    QTextCursor& cursor = b.cursor;
+    const QTextCharFormat first = p.runs.empty() ? QTextCharFormat() : b.formats.Of(p.runs.front().format);
+    if (b.first) {
+        cursor.setBlockFormat(b.formats.Of(p.format));
+        cursor.setBlockCharFormat(first);
+        b.first = false;
+    } else {
+        cursor.insertBlock(b.formats.Of(p.format), first);
     }
-    cursor.endEditBlock();
+    // A paragraph without a list id goes on with the list of the paragraph
+    // before when it is of its kind.
+    const ParaFormat& f = p.format;
+    if (f.list == ListKind::None) {
+        b.list = nullptr;
+    } else {
+        QTextList* same = nullptr;
+        if (f.listId > 0) {
+            const auto it = b.byId.find(f.listId);
+            if (it != b.byId.end()) same = it->second;
+        } else if (b.list && b.list->format() == ListFormat(f)) {
+            same = b.list;
+        }
+        if (same) {
+            same->add(cursor.block());
+        } else {
+            same = cursor.createList(ListFormat(f));
+            if (f.listId > 0) b.byId[f.listId] = same;
+        }
+        b.list = same;
+    }
+    for (const Run& r : p.runs) {
+        QString text = TextOf(r.text);
+        text.replace(QChar('\n'), QChar::LineSeparator);
+        cursor.insertText(text, b.formats.Of(r.format));
+    }
+}
+
+void ToTextDocument(const Document& d, QTextDocument& doc) {
+    TextDocumentBuilder builder(doc);
+    for (const Paragraph& p : d.paragraphs) builder.Add(p);
+}
+
+QString TextOf(const std::string& utf8) {
+    if (utf8.compare(0, 3, "\xEF\xBB\xBF") != 0) return QString::fromStdString(utf8);
+    return QChar(0xFEFF) + QString::fromUtf8(utf8.data() + 3, static_cast<qsizetype>(utf8.size() - 3));
+}
+
+Align AlignmentOf(const QTextBlockFormat& f) {
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter) return Align::Center;
+    if (a & Qt::AlignJustify) return Align::Justify;
+    // Left and right are the other way round in a right-to-left block, unless absolute.
+    const bool mirrored = f.layoutDirection() == Qt::RightToLeft && !(a & Qt::AlignAbsolute);
+    return (a & Qt::AlignRight) != mirrored ? Align::Right : Align::Left;
+}
+
+Qt::Alignment ToolkitAlignment(Align a, Direction d) {
+    const Qt::Alignment absolute = d == Direction::RightToLeft ? Qt::AlignAbsolute : Qt::Alignment();
+    switch (a) {
+        case Align::Left: return Qt::AlignLeft | absolute;
+        case Align::Right: return Qt::AlignRight | absolute;
+        case Align::Center: return Qt::AlignHCenter;
+        case Align::Justify: break;
+    }
+    return Qt::AlignJustify;
 }
 
 QString ListLabel(const QTextBlock& block) {
@@ -257,8 +300,7 @@ QString ListLabel(const QTextBlock& block) {
     return QString::fromStdString(NumberLabel(p, p.listStart + list->itemNumber(block)));
 }
 
-Document FromTextDocument(const QTextDocument& doc) {
-    Document d;
+void ForEachParagraph(const QTextDocument& doc, const std::function<void(const Paragraph&)>& visit) {
     const QFont defaults = doc.defaultFont();
     std::map<const QTextList*, int> listIds;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
@@ -272,8 +314,13 @@ Document FromTextDocument(const QTextDocument& doc) {
             if (text.isEmpty()) continue;
             p.runs.push_back({text.toStdString(), FromQt(frag.charFormat(), defaults)});
         }
-        d.paragraphs.push_back(std::move(p));
+        visit(p);
     }
+}
+
+Document FromTextDocument(const QTextDocument& doc) {
+    Document d;
+    ForEachParagraph(doc, [&d](const Paragraph& p) { d.paragraphs.push_back(p); });
     return d;
 }
 

@@ -9,14 +9,20 @@
 // number, except that a list starting anywhere but 1 (the toolkit's numbered
 // lists start at 1) or lettered (the toolkit's letters past z are not Word's)
 // has no toolkit style and shows no label of the toolkit's: its view paints
-// ListLabel. A font's character set is a property
-// of the characters; super- and subscript are their vertical alignment.
+// ListLabel. A font's character set, hidden text (which the notes view
+// marks), the characters' direction and a SYMBOL field's instruction are
+// properties of the characters; super- and subscript are their vertical
+// alignment. A paragraph's direction is its block's layout direction, and
+// its alignment stays where the file placed it whatever the direction.
 #include <QString>
 #include <QTextFormat>
+#include <functional>
+#include <memory>
 
 #include "app/rtf/Rtf.h"
 
 class QTextBlock;
+class QTextBlockFormat;
 class QTextDocument;
 
 namespace rtf {
@@ -24,9 +30,36 @@ namespace rtf {
 // Replaces the content of doc with d.
 void ToTextDocument(const Document& d, QTextDocument& doc);
 
+// Replaces the content of a text document paragraph by paragraph, as a
+// reader hands them over; the document's edit ends with the builder.
+class TextDocumentBuilder {
+public:
+    explicit TextDocumentBuilder(QTextDocument& doc);
+    ~TextDocumentBuilder();
+    TextDocumentBuilder(const TextDocumentBuilder&) = delete;
+    TextDocumentBuilder& operator=(const TextDocumentBuilder&) = delete;
+    void Add(const Paragraph& p);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // The content of doc; characters without a font of their own take the
 // document's default font and size.
 Document FromTextDocument(const QTextDocument& doc);
+
+// The same, paragraph by paragraph (a ParagraphSource for Write).
+void ForEachParagraph(const QTextDocument& doc, const std::function<void(const Paragraph&)>& visit);
+
+// A paragraph's alignment on the page, and as the toolkit takes it for a
+// block of that direction.
+Align AlignmentOf(const QTextBlockFormat& f);
+Qt::Alignment ToolkitAlignment(Align a, Direction d);
+
+// UTF-8 text as the toolkit's, a leading U+FEFF kept (the toolkit's own
+// conversion takes it for a byte-order mark and drops it).
+QString TextOf(const std::string& utf8);
 
 // The label a numbered list shows before a block ("5.", "iv.", "(b)"); "" for a
 // block of no numbered list.
@@ -39,5 +72,8 @@ inline constexpr int kCharsetProperty = QTextFormat::UserProperty + 1;      // c
 inline constexpr int kTabLeadersProperty = QTextFormat::UserProperty + 2;   // block: TabLeader per tab
 inline constexpr int kNumberStyleProperty = QTextFormat::UserProperty + 3;  // list: NumberStyle
 inline constexpr int kListStartProperty = QTextFormat::UserProperty + 4;    // list: first number
+inline constexpr int kHiddenProperty = QTextFormat::UserProperty + 5;       // character: \v
+inline constexpr int kDirectionProperty = QTextFormat::UserProperty + 6;    // character: Direction
+inline constexpr int kSymbolFieldProperty = QTextFormat::UserProperty + 7;  // character: SYMBOL instruction
 
 }  // namespace rtf

@@ -1,20 +1,34 @@
-// The RTF reader. Structure: a scanner yields tokens (group open and close,
-// control words with their parameter, control symbols, text bytes); a stack
-// of group states carries the character and paragraph formats and the
-// destination; the destination decides what text means (document text, a
-// font name, a colour entry, or nothing).
+// The RTF reader. Structure, in stages:
+//  1. scanning: Step and Control yield group opens and closes, control
+//     words with their parameter, control symbols and text bytes;
+//  2. groups: a stack of group states carries the character and paragraph
+//     formats and the destination; past kMaxDepth further groups are
+//     flattened into the deepest one tracked (only a destination they set
+//     is undone when they close);
+//  3. control words: one sorted table per destination (word, kind, what it
+//     sets), a table of the words every destination takes, and the
+//     destinations whose contents are skipped;
+//  4. text: the destination decides what text means (document text, a font
+//     name, a colour entry, a list label, a field's instruction, nothing);
+//     document text gathers into runs of one format and paragraphs, each
+//     handed on once its list is settled (ListNumbering.h).
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <climits>
 #include <map>
 #include <optional>
-#include <tuple>
 #include <set>
+#include <string_view>
 
 #include "app/rtf/FontCharset.h"
+#include "app/rtf/ListNumbering.h"
 #include "app/rtf/Rtf.h"
+#include "app/rtf/RtfInput.h"
+#include "app/rtf/SymbolField.h"
 #include "app/rtf/SymbolFont.h"
 #include "platform/core/runtime/Codepage.h"
+#include "platform/core/runtime/Text.h"
 
 namespace rtf {
 
@@ -41,7 +55,9 @@ bool IsRtf(std::string_view bytes) {
 
 namespace {
 
-enum class Dest { Text, FontTable, ColorTable, Skip, Pn, ListText, ListTable, ListOverrides, LabelText };
+enum class Dest {
+    Text, FontTable, ColorTable, Skip, Pn, ListText, ListTable, ListOverrides, LabelText, FieldInstruction
+};
 
 // The part of a list label's description a LabelText destination holds.
 enum class LabelPart { PnBefore, PnAfter, LevelText, LevelNumbers };
@@ -49,218 +65,174 @@ enum class LabelPart { PnBefore, PnAfter, LevelText, LevelNumbers };
 struct State {
     CharFormat chr;
     ParaFormat para;
-    int fontNumber = -1;  // the font table entry being read
-    int font = -1;        // \fN of the text; -1 the document's default
+    int fontNumber = -1;   // the font table entry being read
+    int font = -1;         // \fN of the text; -1 the document's default
     Dest dest = Dest::Text;
-    int uc = 1;           // characters to skip after \uN
-    bool hidden = false;  // \v
-    int ls = 0, ilvl = 0; // the paragraph's list override and level (\ls, \ilvl)
+    int uc = 1;            // characters to skip after \uN
+    int ls = -1, ilvl = 0; // the paragraph's list override (-1 none) and level
     LabelPart label = LabelPart::PnBefore;  // of a LabelText destination
+    Dest udDest = Dest::Skip;               // where a \ud group of this \upr reads
 };
 
-// Starred destinations whose text is document text all the same.
-bool IsReadDestination(const std::string& w) { return w == "fldrslt"; }
+// Control words as RTF sorts them: a flag stands alone, a toggle is on
+// without a parameter or with one other than 0, a value takes its
+// parameter, a symbol is a character, a destination opens a group's own
+// kind of text (it counts only at the group's start).
+enum class WordKind { Flag, Toggle, Value, Symbol, Destination };
 
-// A list level of the list table (\levelnfc, \levelstartat, \leveltext,
-// \levelnorestart).
-struct ListLevel {
-    ListKind kind = ListKind::Number;
-    NumberStyle style = NumberStyle::Decimal;
-    int start = 1;
-    std::string prefix, suffix = ".";  // the label's text around the number
-    bool noRestart = false;             // goes on across the outer level's items
+struct Param {
+    bool given = false;
+    int value = 0;  // a toggle's: 1 on, 0 off
+    int arg = 0;    // the table's own argument (a symbol's character, a destination)
 };
 
-ListLevel LevelOfNfc(int nfc, int start) {
-    ListLevel level;
-    level.start = start;
-    switch (nfc) {
-        case 1: level.style = NumberStyle::UpperRoman; break;
-        case 2: level.style = NumberStyle::LowerRoman; break;
-        case 3: level.style = NumberStyle::UpperLetter; break;
-        case 4: level.style = NumberStyle::LowerLetter; break;
-        case 23: case 255: level.kind = ListKind::Bullet; break;
-        default: break;
-    }
-    return level;
-}
+class Reader;
+using Action = void (*)(Reader&, const Param&);
 
-// Label text as UTF-8: a \u surrogate pair one character, a lone half none.
-std::string Utf8(const std::u32string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0xD800 || c > 0xDFFF) platform::AppendUtf8(out, c);
-    }
-    return out;
-}
-
-// The text around a level's own number in its \leveltext (a length, then
-// the label with \'0N where level N's number stands, as \levelnumbers
-// places them): "(" and ")" of "(\'00)". Text before an outer level's
-// number is not kept, a label holding one number here. None when the level
-// shows no number of its own.
-std::optional<std::pair<std::string, std::string>> LevelPunctuation(const std::u32string& text,
-                                                                    const std::u32string& numbers, size_t level) {
-    if (text.empty()) return std::nullopt;
-    const std::u32string body = text.substr(1, std::min<size_t>(text[0], text.size() - 1));
-    std::vector<bool> isNumber(body.size(), false);
-    for (char32_t n : numbers)
-        if (n >= 1 && n <= body.size() && body[n - 1] <= 8) isNumber[n - 1] = true;
-    if (numbers.empty())
-        for (size_t i = 0; i < body.size(); ++i) isNumber[i] = body[i] <= 8;
-    size_t own = 0;
-    while (own < body.size() && !(isNumber[own] && body[own] == level)) ++own;
-    if (own == body.size()) return std::nullopt;
-    const auto ownAt = isNumber.begin() + static_cast<std::ptrdiff_t>(own);
-    const bool outerBefore = std::find(isNumber.begin(), ownAt, true) != ownAt;
-    const size_t next = static_cast<size_t>(std::find(ownAt + 1, isNumber.end(), true) - isNumber.begin());
-    return std::pair(outerBefore ? std::string() : Utf8(body.substr(0, own)), Utf8(body.substr(own + 1, next - own - 1)));
-}
-
-int RomanValue(char c) {
-    switch (c) {
-        case 'i': return 1; case 'v': return 5; case 'x': return 10; case 'l': return 50;
-        case 'c': return 100; case 'd': return 500; case 'm': return 1000; default: return 0;
-    }
-}
-
-// A list label's number in a style and the text around it: "(", "e", ")"
-// of "(e)\t". None when it shows no number in that style.
-struct LabelParts {
-    std::string before, number, after;
+struct ControlWord {
+    std::string_view name;
+    WordKind kind;
+    Action action;
+    int arg = 0;
 };
 
-std::optional<LabelParts> SplitLabel(std::string label, NumberStyle style) {
-    while (!label.empty() && (label.back() == '\t' || label.back() == ' ')) label.pop_back();
-    const bool upper = style == NumberStyle::UpperLetter || style == NumberStyle::UpperRoman;
-    auto counts = [&](char c) {
-        return style == NumberStyle::Decimal ? c >= '0' && c <= '9' : upper ? c >= 'A' && c <= 'Z' : c >= 'a' && c <= 'z';
-    };
-    const auto from = std::find_if(label.begin(), label.end(), counts);
-    const auto to = std::find_if_not(from, label.end(), counts);
-    if (from == to || to - from > 9) return std::nullopt;
-    return LabelParts{std::string(label.begin(), from), std::string(from, to), std::string(to, label.end())};
+template <size_t N>
+constexpr bool IsSorted(const std::array<ControlWord, N>& table) {
+    for (size_t i = 1; i < N; ++i)
+        if (!(table[i - 1].name < table[i].name)) return false;
+    return true;
 }
 
-// The number a list label ("5.", "(e)", "iv.") shows in a style; -1 when it
-// shows none in that style.
-int LabelNumber(const std::string& label, NumberStyle style) {
-    const std::optional<LabelParts> parts = SplitLabel(label, style);
-    if (!parts) return -1;
-    std::string number = parts->number;
-    if (style == NumberStyle::Decimal) return std::stoi(number);
-    for (char& c : number) c = static_cast<char>(c | 0x20);
-    if (style == NumberStyle::LowerLetter || style == NumberStyle::UpperLetter) {
-        // Word's letters: a .. z, then aa, bb ...
-        if (number.find_first_not_of(number[0]) != std::string::npos) return -1;
-        return static_cast<int>(number.size() - 1) * 26 + (number[0] - 'a' + 1);
-    }
-    int value = 0;
-    for (size_t i = 0; i < number.size(); ++i) {
-        const int v = RomanValue(number[i]);
-        if (!v) return -1;
-        value += i + 1 < number.size() && v < RomanValue(number[i + 1]) ? -v : v;
-    }
-    return value > 0 && NumberText(NumberStyle::LowerRoman, value) == number ? value : -1;
+template <size_t N>
+const ControlWord* Find(const std::array<ControlWord, N>& table, std::string_view word) {
+    const auto it = std::lower_bound(table.begin(), table.end(), word,
+                                     [](const ControlWord& w, std::string_view name) { return w.name < name; });
+    return it != table.end() && it->name == word ? &*it : nullptr;
 }
 
-// Destinations whose contents are not document text.
-bool IsSkippedDestination(const std::string& w) {
-    static const char* const names[] = {
-        "info", "stylesheet", "pict", "object", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-        "footerr", "footerf", "footnote", "fldinst", "themedata", "colorschememapping", "latentstyles",
-        "datastore", "xmlnstbl", "rsidtbl", "generator",
-        "bkmkstart", "bkmkend", "shp", "shpinst", "nonshppict", "revtbl", "filetbl", "pgdsctbl", "author",
-        "operator", "title", "subject", "comment", "annotation", "atnid", "atnauthor", "template", "userprops",
-        "falt", "panose", "mmathPr", "xe", "tc", "txe", "objdata", "result", "do", "keywords", "doccomm",
-        "company", "category", "manager", "hlinkbase", "blipuid", "wgrffmtfilter", "fontemb", "fontfile"};
-    for (const char* n : names)
-        if (w == n) return true;
-    return false;
+// Destinations whose contents are not document text, in any destination.
+constexpr std::array<std::string_view, 57> kSkippedDestinations = {
+    "annotation", "atnauthor", "atnid", "author", "bkmkend", "bkmkstart", "blipuid", "category",
+    "colorschememapping", "comment", "company", "datastore", "do", "doccomm", "falt", "filetbl", "fontemb",
+    "fontfile", "footer", "footerf", "footerl", "footerr", "footnote", "generator", "header", "headerf",
+    "headerl", "headerr", "hlinkbase", "info", "keywords", "latentstyles", "manager", "mmathPr", "nonesttables",
+    "nonshppict", "objdata", "object", "operator", "panose", "pgdsctbl", "pict", "result", "revtbl", "rsidtbl",
+    "shp", "shpinst", "stylesheet", "subject", "tc", "template", "themedata", "title", "txe", "userprops",
+    "wgrffmtfilter", "xe"};
+
+constexpr bool NamesSorted() {
+    for (size_t i = 1; i < kSkippedDestinations.size(); ++i)
+        if (!(kSkippedDestinations[i - 1] < kSkippedDestinations[i])) return false;
+    return true;
+}
+static_assert(NamesSorted());
+
+bool IsSkippedDestination(std::string_view w) {
+    return std::binary_search(kSkippedDestinations.begin(), kSkippedDestinations.end(), w);
+}
+
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The first character of valid UTF-8 text (a byte's character in its code page).
+char32_t FirstCodePoint(const std::string& utf8) {
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length && i < utf8.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    return c;
+}
+
+// Indents beyond a large page are clamped (22 inches).
+int Twips(int p) { return std::clamp(p, -31680, 31680); }
+
+void AddTabStop(ParaFormat& para, const TabStop& tab) {
+    auto& tabs = para.tabStops;
+    const auto at =
+        std::lower_bound(tabs.begin(), tabs.end(), tab.twips, [](const TabStop& t, int twips) { return t.twips < twips; });
+    if (at != tabs.end() && at->twips == tab.twips) {
+        *at = tab;  // the last word on a position holds
+    } else if (static_cast<int>(tabs.size()) < kMaxTabStops) {
+        tabs.insert(at, tab);
+    }
+}
+
+char32_t UnicodeParameter(int p) {
+    const int v = p < 0 ? p + 65536 : p;
+    return static_cast<char32_t>(std::clamp(v, 0, 0xFFFF));
 }
 
 class Reader {
 public:
-    explicit Reader(std::string_view in) : in_(in) {}
+    Reader(RtfInput in, Plain plain, const std::function<void(Paragraph&&)>* onParagraph)
+        : in_(std::move(in)), plain_(plain), onParagraph_(onParagraph) {}
 
     Document Run() {
-        if (!IsRtf(in_)) throw RtfError("The file is not in the rich text format.");
-        while (pos_ < in_.size() && !ended_) Step();
+        if (!StartsAsRtf()) throw RtfError("The file is not in the rich text format.");
+        while (in_.Has() && !ended_) Step();
         FlushText();
-        if (!para_.runs.empty() || HasPendingText()) EndParagraph();
+        if (!para_.runs.empty()) EndParagraph();
         doc_.unknownCodePages.assign(unknownCodePages_.begin(), unknownCodePages_.end());
         return std::move(doc_);
     }
 
 private:
     // --- scanning -------------------------------------------------------
+    // "{\rtf" after blanks, the blanks passed over.
+    bool StartsAsRtf() {
+        while (in_.Has() && (in_.At() == ' ' || in_.At() == '\t' || in_.At() == '\r' || in_.At() == '\n'))
+            in_.Advance(1);
+        if (!in_.Has(4)) return false;
+        for (size_t i = 0; i < 5; ++i)
+            if (in_.At(i) != "{\\rtf"[i]) return false;
+        return true;
+    }
+
     void Step() {
-        const char c = in_[pos_];
-        if (c == '{') {
-            ++pos_;
-            OpenGroup();
-        } else if (c == '}') {
-            ++pos_;
-            CloseGroup();
-        } else if (c == '\\') {
-            ++pos_;
-            Control();
-        } else if (c == '\r' || c == '\n') {
-            ++pos_;
-        } else {
-            ++pos_;
-            TextByte(static_cast<unsigned char>(c));
+        const char c = in_.Next();
+        switch (c) {
+            case '{':
+                OpenGroup();
+                SkipBlanksBeforeDestination();
+                break;
+            case '}': CloseGroup(); break;
+            case '\\': Control(); break;
+            case '\r': case '\n': break;
+            default: TextByte(static_cast<unsigned char>(c)); break;
         }
     }
 
+    // "{ \fonttbl": blanks before a group's destination word are not text.
+    void SkipBlanksBeforeDestination() {
+        size_t at = 0;
+        while (in_.Has(at) && in_.At(at) == ' ') ++at;
+        if (at == 0 || !in_.Has(at + 1) || in_.At(at) != '\\') return;
+        char word[32];
+        size_t length = 0;
+        while (length < sizeof word && in_.Has(at + 1 + length) && IsAlpha(in_.At(at + 1 + length)))
+            word[length] = in_.At(at + 1 + length), ++length;
+        const std::string_view name(word, length);
+        const ControlWord* w = Find(st_.dest, name);
+        if (in_.At(at + 1) == '*' || IsSkippedDestination(name) || (w && w->kind == WordKind::Destination))
+            in_.Advance(at);
+    }
+
     void Control() {
-        if (pos_ >= in_.size()) return;  // a lone backslash at the end
-        const char c = in_[pos_];
-        if (IsAlpha(c)) {
-            std::string word;
-            while (pos_ < in_.size() && IsAlpha(in_[pos_])) {
-                if (word.size() < 32) word += in_[pos_];  // longer words are unknown anyway
-                ++pos_;
-            }
-            bool hasParam = false;
-            long long param = 0;
-            bool negative = false;
-            if (pos_ < in_.size() && in_[pos_] == '-' && pos_ + 1 < in_.size() && IsDigit(in_[pos_ + 1])) {
-                negative = true;
-                ++pos_;
-            }
-            while (pos_ < in_.size() && IsDigit(in_[pos_])) {
-                hasParam = true;
-                if (param < INT_MAX) param = param * 10 + (in_[pos_] - '0');
-                ++pos_;
-            }
-            param = std::min<long long>(param, INT_MAX);
-            if (negative) param = -param;
-            if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;  // the delimiting space belongs to the word
-            // In a \u's fallback a control word counts as one character.
-            if (skipUnicode_ > 0) {
-                --skipUnicode_;
-                if (word == "bin") SkipBinary(hasParam, static_cast<int>(param));
-                return;
-            }
-            Word(word, hasParam, static_cast<int>(param));
-            return;
-        }
-        ++pos_;
+        if (!in_.Has()) return;  // a lone backslash at the end
+        const char c = in_.At();
+        if (IsAlpha(c)) return ControlWordToken();
+        in_.Advance(1);
         if (c == '\'') {
             // \'hh: two hex digits; a truncated one at the end of input is dropped.
             int value = 0, digits = 0;
-            while (digits < 2 && pos_ < in_.size() && HexValue(in_[pos_]) >= 0) {
-                value = value * 16 + HexValue(in_[pos_++]);
+            while (digits < 2 && in_.Has() && HexValue(in_.At()) >= 0) {
+                value = value * 16 + HexValue(in_.Next());
                 ++digits;
             }
             if (digits == 2) TextByte(static_cast<unsigned char>(value), true);
             return;
         }
-        if (skipUnicode_ > 0) {  // so does a control symbol
+        if (skipUnicode_ > 0) {  // in a \u's fallback a control symbol counts as one character
             --skipUnicode_;
             return;
         }
@@ -268,12 +240,44 @@ private:
             case '\\': case '{': case '}': TextByte(static_cast<unsigned char>(c), true); break;
             case '~': Unicode(0xA0); break;
             case '_': Unicode(0x2011); break;
-            case '-': break;  // optional hyphen
             case '*': starred_ = true; break;
             case '\r': case '\n': Word("par", false, 0); break;
             case '\t': Word("tab", false, 0); break;
-            default: break;
+            default: break;  // \- an optional hyphen, \: an index entry's
         }
+    }
+
+    void ControlWordToken() {
+        // Longer words are no word of ours: the rest of one is passed over.
+        char letters[32];
+        size_t length = 0;
+        while (in_.Has() && IsAlpha(in_.At())) {
+            const char letter = in_.Next();
+            if (length < sizeof letters) letters[length++] = letter;
+        }
+        const std::string_view word(letters, length);
+        bool hasParam = false;
+        long long param = 0;
+        bool negative = false;
+        if (in_.Has(1) && in_.At() == '-' && IsDigit(in_.At(1))) {
+            negative = true;
+            in_.Advance(1);
+        }
+        while (in_.Has() && IsDigit(in_.At())) {
+            hasParam = true;
+            const char digit = in_.Next();
+            if (param < INT_MAX) param = param * 10 + (digit - '0');
+        }
+        param = std::min<long long>(param, INT_MAX);
+        if (negative) param = -param;
+        if (in_.Has() && in_.At() == ' ') in_.Advance(1);  // the delimiting space belongs to the word
+        // In a \u's fallback a control word counts as one character.
+        if (skipUnicode_ > 0) {
+            --skipUnicode_;
+            if (word == "bin") SkipBinary(hasParam, static_cast<int>(param));
+            return;
+        }
+        Word(word, hasParam, static_cast<int>(param));
     }
 
     static bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -287,12 +291,15 @@ private:
 
     // --- groups -----------------------------------------------------------
     void OpenGroup() {
-        if (static_cast<int>(stack_.size()) >= kMaxDepth) throw RtfError("The rich text is nested too deeply.");
-        FlushText();
-        stack_.push_back(st_);
         starred_ = false;
         groupStart_ = true;
         skipUnicode_ = 0;
+        if (static_cast<int>(stack_.size()) >= kMaxDepth) {
+            ++flattened_;
+            return;
+        }
+        FlushText();
+        stack_.push_back(st_);
     }
 
     void CloseGroup() {
@@ -300,6 +307,7 @@ private:
         starred_ = false;
         groupStart_ = false;
         skipUnicode_ = 0;
+        if (flattened_ > 0) return CloseFlattenedGroup();
         if (stack_.empty()) return;  // an extra closing brace
         // The document's own group ends: its last paragraph keeps its format.
         if (stack_.size() == 1) {
@@ -308,6 +316,7 @@ private:
         }
         const Dest leaving = st_.dest;
         if (leaving == Dest::FontTable && st_.fontNumber >= 0) StoreFontName();
+        if (!fields_.empty() && fields_.back().depth == stack_.size()) EndField();
         st_ = stack_.back();
         stack_.pop_back();
         // Paragraph properties set inside a group hold for the paragraph
@@ -323,206 +332,260 @@ private:
         }
     }
 
+    // A group past the bound ends: only the destination it set is undone.
+    void CloseFlattenedGroup() {
+        if (flattenedDestAt_ == flattened_) {
+            st_.dest = flattenedDest_;
+            flattenedDestAt_ = 0;
+        }
+        --flattened_;
+    }
+
+    void SetDest(Dest d) {
+        FlushText();
+        if (flattened_ > 0 && flattenedDestAt_ == 0) {
+            flattenedDestAt_ = flattened_;
+            flattenedDest_ = st_.dest;
+        }
+        st_.dest = d;
+    }
+
     // --- control words ------------------------------------------------------
-    void Word(const std::string& w, bool hasParam, int p) {
+    static const ControlWord* Find(Dest dest, std::string_view word) {
+        switch (dest) {
+            case Dest::Text: return TextWord(word);
+            case Dest::FontTable: return FontWord(word);
+            case Dest::ColorTable: return ColorWord(word);
+            case Dest::Pn: return PnWord(word);
+            case Dest::ListTable: return ListWord(word);
+            case Dest::ListOverrides: return OverrideWord(word);
+            case Dest::Skip: case Dest::ListText: case Dest::LabelText: case Dest::FieldInstruction: break;
+        }
+        return nullptr;
+    }
+
+    static const ControlWord* AnyWord(std::string_view word);
+    static const ControlWord* TextWord(std::string_view word);
+    static const ControlWord* FontWord(std::string_view word);
+    static const ControlWord* ColorWord(std::string_view word);
+    static const ControlWord* PnWord(std::string_view word);
+    static const ControlWord* ListWord(std::string_view word);
+    static const ControlWord* OverrideWord(std::string_view word);
+
+    void Word(std::string_view w, bool hasParam, int p) {
         const bool first = groupStart_;
         groupStart_ = false;
-        const bool starred = starred_;
+        starredWord_ = starred_;
         starred_ = false;
-        if (w == "bin") return SkipBinary(hasParam, p);
-        if (w == "u" && !hasParam) return;  // not a character: an unknown word
-        if (w == "uc") {
-            st_.uc = std::clamp(p, 0, 16);
-            return;
-        }
-        if (st_.dest == Dest::Skip || st_.dest == Dest::ListText) return;
-        if (st_.dest == Dest::LabelText) {
-            if (w == "u") {
-                LabelChar(UnicodeParameter(p));
-                skipUnicode_ = st_.uc;
+        const ControlWord* word = AnyWord(w);
+        if (!word) {
+            if (st_.dest == Dest::Skip) return;
+            if (first && IsSkippedDestination(w)) return SetDest(Dest::Skip);
+            word = Find(st_.dest, w);
+            if (!word) {
+                if (st_.dest == Dest::Pn) PnStyle(w);
+                if (first && starredWord_) SetDest(Dest::Skip);  // a destination nobody here knows
+                return;
             }
-            return;
+            // A format changes: the text before it keeps the format it had.
+            if (st_.dest == Dest::Text && word->kind != WordKind::Symbol) FlushText();
         }
-        if (first && (w == "fonttbl")) return SetDest(Dest::FontTable);
-        if (first && (w == "listtext" || w == "pntext")) {
-            SetDest(Dest::ListText);
-            listText_.clear();
-            return;
-        }
-        if (first && w == "listtable") return SetDest(Dest::ListTable);
-        if (first && w == "listoverridetable") return SetDest(Dest::ListOverrides);
-        if (st_.dest == Dest::ListTable || st_.dest == Dest::ListOverrides) return ListWord(w, first, p);
-        if (first && (w == "colortbl")) {
-            SetDest(Dest::ColorTable);
-            colors_.clear();
-            colorEntry_ = {};
-            return;
-        }
-        if (w == "pn" && first) {
-            SetDest(Dest::Pn);
-            pn_ = {};
-            return;
-        }
-        if (first && starred && IsReadDestination(w)) return;
-        if (first && (starred || IsSkippedDestination(w))) return SetDest(Dest::Skip);
-        if (st_.dest == Dest::Pn) return PnWord(w, p);
-        if (st_.dest == Dest::FontTable) {
-            if (w == "f") {
-                if (st_.fontNumber >= 0) StoreFontName();
-                st_.fontNumber = p;
-                fontNameBytes_.clear();
-                fontNameText_.clear();
-                fontCharset_ = -1;
-                fontCpg_ = 0;
-            }
-            if (w == "fcharset") fontCharset_ = p;
-            if (w == "cpg") fontCpg_ = p;
-            if (w == "u") {
-                // A name character outside the font's code page; its fallback follows.
-                FlushFontName();
-                if (fontNameText_.size() < 256) platform::AppendUtf8(fontNameText_, UnicodeParameter(p));
-                skipUnicode_ = st_.uc;
-            }
-            return;
-        }
-        if (st_.dest == Dest::ColorTable) {
-            const int v = std::clamp(p, 0, 255);
-            if (w == "red") colorEntry_.r = v, colorEntry_.set = true;
-            if (w == "green") colorEntry_.g = v, colorEntry_.set = true;
-            if (w == "blue") colorEntry_.b = v, colorEntry_.set = true;
-            return;
-        }
-        FormatWord(w, hasParam, p);
+        if (word->kind == WordKind::Destination && !first) return;
+        Param param{hasParam, p, word->arg};
+        if (word->kind == WordKind::Toggle) param.value = !hasParam || p != 0;
+        word->action(*this, param);
     }
 
-    void FormatWord(const std::string& w, bool hasParam, int p) {
-        CharFormat& c = st_.chr;
-        ParaFormat& para = st_.para;
-        const bool on = !hasParam || p != 0;
-        // Text.
-        if (w == "par" || w == "row" || w == "sect" || w == "page") return EndParagraph();
-        if (w == "line") return Unicode(0x2028);
-        if (w == "tab" || w == "cell" || w == "nestcell") return Unicode('\t');
-        if (w == "u") {
-            Unicode(UnicodeParameter(p));
-            skipUnicode_ = st_.uc;
-            return;
-        }
-        static const std::pair<const char*, char32_t> symbols[] = {
-            {"emdash", 0x2014}, {"endash", 0x2013}, {"lquote", 0x2018}, {"rquote", 0x2019},
-            {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"bullet", 0x2022}, {"emspace", 0x2003},
-            {"enspace", 0x2002}, {"qmspace", 0x2005}};
-        for (const auto& [name, ch] : symbols)
-            if (w == name) return Unicode(ch);
-        // Document.
-        if (w == "deff") {
-            defaultFont_ = p;
-            return;
-        }
-        if (w == "ansicpg") {
-            if (p > 0) documentCodePage_ = p;
-            return;
-        }
-        if (w == "ansi") return;
-        if (w == "mac" || w == "pc" || w == "pca") {
-            documentCodePage_ = w == "mac" ? 10000 : w == "pc" ? 437 : 850;
-            return;
-        }
-        // Character format.
-        FlushText();
-        if (w == "plain") {
-            c = CharFormat{};
-            c.font = FontName(defaultFont_);
-            c.charset = FontCharset(defaultFont_);
-            st_.font = -1;
-            st_.hidden = false;
-        } else if (w == "b") {
-            c.bold = on;
-        } else if (w == "i") {
-            c.italic = on;
-        } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" ||
-                   w == "ulwave") {
-            c.underline = on;
-        } else if (w == "ulnone") {
-            c.underline = false;
-        } else if (w == "f") {
-            c.font = FontName(p);
-            c.charset = FontCharset(p);
-            st_.font = p;
-        } else if (w == "fs") {
-            c.halfPoints = hasParam ? std::clamp(p, 2, 3276) : 24;
-        } else if (w == "cf") {
-            c.color = p > 0 && p < static_cast<int>(colors_.size()) ? colors_[static_cast<size_t>(p)] : std::nullopt;
-        } else if (w == "v") {
-            st_.hidden = on;
-        } else if (w == "super") {
-            c.script = Script::Super;
-        } else if (w == "sub") {
-            c.script = Script::Sub;
-        } else if (w == "nosupersub") {
-            c.script = Script::Normal;
-        } else if (w == "up" || w == "dn") {
-            c.script = !hasParam || p > 0 ? (w == "up" ? Script::Super : Script::Sub) : Script::Normal;
-        // Paragraph format.
-        } else if (w == "pard") {
-            para = ParaFormat{};
-            st_.ls = st_.ilvl = 0;
-            tab_ = {};
-        } else if (w == "ql") {
-            para.align = Align::Left;
-        } else if (w == "qr") {
-            para.align = Align::Right;
-        } else if (w == "qc") {
-            para.align = Align::Center;
-        } else if (w == "qj") {
-            para.align = Align::Justify;
-        } else if (w == "fi") {
-            para.firstTwips = Twips(p);
-        } else if (w == "li" || w == "lin") {
-            para.leftTwips = Twips(p);
-        } else if (w == "ri" || w == "rin") {
-            para.rightTwips = Twips(p);
-        } else if (w == "sb") {
-            para.spaceBeforeTwips = std::clamp(p, 0, 31680);
-        } else if (w == "sa") {
-            para.spaceAfterTwips = std::clamp(p, 0, 31680);
-        } else if (w == "tqr" || w == "tqc" || w == "tqdec") {
-            tab_.kind = w == "tqr" ? TabKind::Right : w == "tqc" ? TabKind::Center : TabKind::Decimal;
-        } else if (w == "tldot" || w == "tlmdot" || w == "tlhyph" || w == "tlul" || w == "tlth" || w == "tleq") {
-            tab_.leader = w == "tlhyph" ? TabLeader::Hyphens
-                          : w == "tlul" ? TabLeader::Underline
-                          : w == "tlth" ? TabLeader::ThickLine
-                          : w == "tleq" ? TabLeader::Equals
-                                        : TabLeader::Dots;
-        } else if (w == "tx") {
-            tab_.twips = std::clamp(p, 0, 31680);
-            AddTabStop(para, tab_);
-            tab_ = {};
-        } else if (w == "tb") {
-            tab_ = {};  // a bar, not a stop
-        } else if (w == "ls") {
-            // Which list is settled when the paragraph ends (its label may follow).
-            st_.ls = std::max(p, 0);
-            para.list = st_.ls > 0 ? ListKind::Bullet : ListKind::None;
-        } else if (w == "ilvl") {
-            st_.ilvl = std::clamp(p, 0, 8);
-        }
+    // --- document text words ----------------------------------------------
+    CharFormat& Chr() { return st_.chr; }
+    ParaFormat& Para() { return st_.para; }
+
+    void SetDocumentCodePage(int codePage) {
+        if (codePage <= 0) return;
+        documentCodePage_ = codePage;
+        for (auto& [number, font] : fonts_) font.codePage = FontCodePage(font.name, font.charset, font.cpg, codePage);
     }
 
+    void ResetCharFormat() {
+        if (plain_ == Plain::Ignored) return;
+        st_.chr = CharFormat{};
+        st_.chr.font = FontName(defaultFont_);
+        st_.chr.charset = FontCharset(defaultFont_);
+        st_.font = -1;
+    }
+
+    void Pard() {
+        st_.para = ParaFormat{};
+        st_.ls = -1;
+        st_.ilvl = 0;
+        tab_ = {};
+    }
+
+    void SetFont(int n) {
+        st_.chr.font = FontName(n);
+        st_.chr.charset = FontCharset(n);
+        st_.font = n;
+    }
+
+    void SetColor(int n) {
+        st_.chr.color = n > 0 && n < static_cast<int>(colors_.size()) ? colors_[static_cast<size_t>(n)] : std::nullopt;
+    }
+
+    void TabKindWord(TabKind kind) { tab_.kind = kind; }
+    void TabLeaderWord(TabLeader leader) { tab_.leader = leader; }
+    void TabPosition(int twips) {
+        tab_.twips = std::clamp(twips, 0, 31680);
+        AddTabStop(st_.para, tab_);
+        tab_ = {};
+    }
+
+    // --- the font and colour tables -------------------------------------------
+    void FontNumber(int n) {
+        if (st_.fontNumber >= 0) StoreFontName();
+        st_.fontNumber = n;
+        fontNameBytes_.clear();
+        fontNameText_.clear();
+        fontCharset_ = -1;
+        fontCpg_ = 0;
+    }
+
+    void ColorPart(int& part, int v) {
+        part = std::clamp(v, 0, 255);
+        colorEntry_.set = true;
+    }
+
+    // --- lists --------------------------------------------------------------
     // WordPad's and Word 95's lists: a \pn group for the paragraph.
-    void PnWord(const std::string& w, int p) {
-        if (w == "pnlvlblt") pn_.kind = ListKind::Bullet;
-        if (w == "pnlvlbody" || w == "pnlvl") pn_.kind = ListKind::Number;
-        if (w == "pndec" || w == "pncard" || w == "pnord" || w == "pnordt") pn_.style = NumberStyle::Decimal;
-        if (w == "pnucltr") pn_.style = NumberStyle::UpperLetter;
-        if (w == "pnlcltr") pn_.style = NumberStyle::LowerLetter;
-        if (w == "pnucrm") pn_.style = NumberStyle::UpperRoman;
-        if (w == "pnlcrm") pn_.style = NumberStyle::LowerRoman;
-        if (w == "pnstart") pn_.start = std::clamp(p, 0, 32767);
-        if (w == "pntxtb" || w == "pntxta") {
-            SetDest(Dest::LabelText);
-            st_.label = w == "pntxtb" ? LabelPart::PnBefore : LabelPart::PnAfter;
-            LabelTarget().clear();
+    void PnStyle(std::string_view w) {
+        if (const std::optional<NumberStyle> style = StyleOfPnWord(w)) pn_.style = *style;
+    }
+
+    void LabelDestination(LabelPart part) {
+        SetDest(Dest::LabelText);
+        st_.label = part;
+        LabelTarget().clear();
+        levelTextEnded_ = false;
+    }
+
+    // The level of the list table entry being read; none past the ninth.
+    struct RawLevel {
+        int nfc = -1, start = 1;
+        std::u32string text, numbers;  // \leveltext, \levelnumbers
+        bool noRestart = false;
+    };
+    RawLevel* CurrentLevel() { return levelsSeen_ == levels_.size() && !levels_.empty() ? &levels_.back() : nullptr; }
+
+    void ListEntry() {
+        levels_.clear();
+        levelsSeen_ = 0;
+        overrideStarts_.clear();
+        overrideList_ = -1;
+    }
+
+    void LevelNfc(int nfc) {
+        if (RawLevel* level = CurrentLevel(); level && level->nfc < 0) level->nfc = nfc;
+    }
+
+    void ListLevelGroup() {
+        ++levelsSeen_;
+        if (levels_.size() < 9) levels_.push_back({});
+    }
+
+    void ListId(int id) {
+        std::vector<ListLevel> list;
+        for (size_t i = 0; i < levels_.size(); ++i) {
+            const RawLevel& l = levels_[i];
+            list.push_back(rtf::LevelOf(l.nfc, l.start, l.noRestart, l.text, l.numbers, i));
+        }
+        numbering_.DefineList(id, std::move(list));
+    }
+
+    ListMarks Marks() {
+        FlushListText();
+        return {st_.ls, st_.ilvl, listText_};
+    }
+
+    // A table cell ends. A numbered cell is an item of its list: the row's
+    // paragraph is the first, the others count.
+    void CellEnd() {
+        if (st_.para.list != ListKind::None || st_.ls >= 0) {
+            ParaFormat cell = st_.para;
+            numbering_.Settle(cell, Marks(), !rowList_);
+            if (!rowList_ && cell.list != ListKind::None) rowList_ = cell;
+            ClearListText();
+        }
+        Unicode('\t');
+    }
+
+    // --- fields ----------------------------------------------------------------
+    // A field: its instruction, and whether its result showed any text.
+    struct Field {
+        size_t depth = 0;  // of its group
+        std::string instruction, bytes;
+        bool shown = false;
+    };
+
+    void FieldStart() {
+        if (flattened_ > 0 || fields_.size() >= 16) return;
+        fields_.push_back({stack_.size(), {}, {}, false});
+    }
+
+    std::string FieldInstruction() {
+        Field& f = fields_.back();
+        f.instruction += Decode(f.bytes, documentCodePage_);
+        f.bytes.clear();
+        return platform::TrimWhitespace(f.instruction);
+    }
+
+    // The result of a SYMBOL field is its character, whatever it shows.
+    void FieldResult() {
+        if (fields_.empty() || fields_.back().depth > stack_.size()) return;
+        const std::string instruction = FieldInstruction();
+        if (ParseSymbolInstruction(instruction)) st_.chr.symbolField = instruction;
+    }
+
+    // A field's group ends: a SYMBOL field that showed nothing shows the
+    // character its instruction names, in the font it names.
+    void EndField() {
+        const std::string instruction = FieldInstruction();
+        const bool shown = fields_.back().shown;
+        fields_.pop_back();
+        const std::optional<SymbolInstruction> symbol = ParseSymbolInstruction(instruction);
+        if (shown || !symbol) return;
+        const std::string text = SymbolText(*symbol, documentCodePage_);
+        if (text.empty()) return;
+        CharFormat f = st_.chr;
+        f.symbolField = instruction;
+        if (symbol->points) f.halfPoints = symbol->points * 2;
+        const bool symbolFont = FontCodePage(symbol->font, -1, 0, documentCodePage_) == kSymbolCodePage;
+        if (symbolFont || symbol->font.empty()) {
+            // Symbol text is Unicode now: it shows in the document's font.
+            if (symbolFont || f.font.empty()) f.font = FontName(defaultFont_), f.charset = FontCharset(defaultFont_);
+        } else {
+            f.font = symbol->font;
+            f.charset = -1;
+            for (const auto& [number, font] : fonts_)
+                if (font.name == symbol->font) f.charset = font.charset;
+        }
+        MarkFieldShown();
+        AddRun(text, f);
+    }
+
+    void MarkFieldShown() {
+        if (!fields_.empty()) fields_.back().shown = true;
+    }
+
+    void Upr() {
+        st_.udDest = st_.dest;
+        SetDest(Dest::Skip);  // the ANSI text: its \ud group has it in Unicode
+    }
+
+    void Ud() {
+        if (starredWord_ && st_.udDest != Dest::Skip) {
+            st_.dest = st_.udDest;
+            st_.udDest = Dest::Skip;
+        } else {
+            SetDest(Dest::Skip);
         }
     }
 
@@ -530,173 +593,10 @@ private:
         // Binary data: skipped, never longer than what is left.
         FlushText();
         const size_t n = hasParam && p > 0 ? static_cast<size_t>(p) : 0;
-        pos_ += std::min(n, in_.size() - pos_);
+        in_.Skip(n);
     }
 
-    static char32_t UnicodeParameter(int p) {
-        const int v = p < 0 ? p + 65536 : p;
-        return static_cast<char32_t>(std::clamp(v, 0, 0xFFFF));
-    }
-
-    // The list table: each list's levels (\levelnfc 23 a bullet, 255 no
-    // label; \levelstartat), and which list each \ls names, with the start
-    // values its override sets.
-    void ListWord(const std::string& w, bool first, int p) {
-        const bool table = st_.dest == Dest::ListTable;
-        // The level being read, none past the ninth.
-        RawLevel* level = table && levelsSeen_ == levels_.size() && !levels_.empty() ? &levels_.back() : nullptr;
-        if (w == "list" || w == "listoverride") {
-            levels_.clear();
-            levelsSeen_ = 0;
-            overrideStarts_.clear();
-            overrideList_ = -1;
-        } else if (w == "listlevel") {
-            ++levelsSeen_;
-            if (levels_.size() < 9) levels_.push_back({});
-        } else if (first && level && (w == "leveltext" || w == "levelnumbers")) {
-            SetDest(Dest::LabelText);
-            st_.label = w == "leveltext" ? LabelPart::LevelText : LabelPart::LevelNumbers;
-            LabelTarget().clear();
-            levelTextEnded_ = false;
-        } else if (w == "levelnorestart" && level) {
-            level->noRestart = p != 0;
-        } else if (w == "lfolevel" && overrideStarts_.size() < 9) {
-            overrideStarts_.push_back(-1);
-        } else if ((w == "levelnfc" || w == "levelnfcn") && table && !levels_.empty() && levels_.back().nfc < 0) {
-            levels_.back().nfc = p;
-        } else if (w == "levelstartat" && table && !levels_.empty()) {
-            levels_.back().start = std::clamp(p, 0, 32767);
-        } else if (w == "levelstartat" && !table && !overrideStarts_.empty()) {
-            overrideStarts_.back() = std::clamp(p, 0, 32767);
-        } else if (w == "listid" && table) {
-            if (static_cast<int>(lists_.size()) < kMaxLists) {
-                std::vector<ListLevel>& list = lists_[p];
-                list.clear();
-                for (size_t i = 0; i < levels_.size(); ++i) {
-                    const RawLevel& l = levels_[i];
-                    ListLevel level = LevelOfNfc(l.nfc, l.start);
-                    if (const auto punctuation = LevelPunctuation(l.text, l.numbers, i))
-                        std::tie(level.prefix, level.suffix) = *punctuation;
-                    level.noRestart = l.noRestart;
-                    list.push_back(std::move(level));
-                }
-            }
-        } else if (w == "listid") {
-            overrideList_ = p;
-        } else if (w == "ls" && !table && static_cast<int>(overrides_.size()) < kMaxLists) {
-            const auto it = lists_.find(overrideList_);
-            if (it == lists_.end()) return;
-            std::vector<ListLevel> list = it->second;
-            for (size_t i = 0; i < overrideStarts_.size() && i < list.size(); ++i)
-                if (overrideStarts_[i] >= 0) list[i].start = overrideStarts_[i];
-            overrides_[p] = std::move(list);
-        }
-    }
-
-    // The level an \ls and \ilvl name; none when the table has no such level.
-    const ListLevel* LevelOf(int ls, int ilvl) const {
-        const auto it = overrides_.find(ls);
-        if (it == overrides_.end() || it->second.empty()) return nullptr;
-        return &it->second[std::min<size_t>(static_cast<size_t>(ilvl), it->second.size() - 1)];
-    }
-
-    int NewListId() { return ++listCount_; }
-
-    // The paragraph's list: its kind and style from the list table (\ls) or
-    // its \pn group; the paragraphs of one \ls and level make one list
-    // however far apart; a \pn paragraph goes on with the last \pn list when
-    // its label shows the next number (without a label: when it follows it
-    // directly), else starts a new one at the number its label shows.
-    void SettleList(ParaFormat& f) {
-        const std::string label = listText_;
-        const bool hasLabel = !label.empty();
-        const ListLevel* level = st_.ls > 0 ? LevelOf(st_.ls, st_.ilvl) : nullptr;
-        const int previous = previousListId_;
-        previousListId_ = 0;
-        if (f.list == ListKind::None) return;
-        if (level) {
-            // As the label shows it, else as the table says.
-            f.list = hasLabel ? (IsNumberLabel(label) ? ListKind::Number : ListKind::Bullet) : level->kind;
-            f.numbering = level->style;
-            f.numberPrefix = level->prefix;
-            f.numberSuffix = level->suffix;
-            // An item of a level starts the deeper levels' numbering anew.
-            for (int deeper = st_.ilvl + 1; deeper < 9; ++deeper) {
-                const ListLevel* inner = LevelOf(st_.ls, deeper);
-                if (inner && !inner->noRestart) lsLists_.erase(static_cast<long long>(st_.ls) * 16 + deeper);
-            }
-            const long long key = static_cast<long long>(st_.ls) * 16 + st_.ilvl;
-            auto it = lsLists_.find(key);
-            if (it == lsLists_.end() && static_cast<int>(lsLists_.size()) < kMaxLists)
-                it = lsLists_.emplace(key, std::pair(NewListId(), level->start)).first;
-            f.listId = it != lsLists_.end() ? it->second.first : NewListId();
-            f.listStart = it != lsLists_.end() ? it->second.second : level->start;
-        } else {
-            if (st_.ls > 0) {  // a list the table does not describe: as its label shows
-                f.list = hasLabel && IsNumberLabel(label) ? ListKind::Number : ListKind::Bullet;
-                f.numbering = GuessedStyle(label);
-            }
-            int shown = hasLabel ? LabelNumber(label, f.numbering) : -1;
-            if (hasLabel && shown < 0 && f.list == ListKind::Number) {
-                f.numbering = GuessedStyle(label);
-                shown = LabelNumber(label, f.numbering);
-            }
-            // The label's own text around its number, as shown, holds over the \pn group's.
-            if (shown >= 0 && f.list == ListKind::Number) {
-                const std::optional<LabelParts> parts = SplitLabel(label, f.numbering);
-                f.numberPrefix = Decode(parts->before, documentCodePage_);
-                f.numberSuffix = Decode(parts->after, documentCodePage_);
-            }
-            const bool goesOn = pnList_.id && pnList_.kind == f.list &&
-                                (f.list == ListKind::Bullet ? previous == pnList_.id
-                                 : pnList_.style != f.numbering || pnList_.prefix != f.numberPrefix ||
-                                         pnList_.suffix != f.numberSuffix
-                                     ? false
-                                 : shown >= 0 ? shown == pnList_.next
-                                              : previous == pnList_.id);
-            if (!goesOn)
-                pnList_ = {NewListId(), f.list, f.numbering, shown >= 0 ? shown : f.listStart, 0, f.numberPrefix,
-                           f.numberSuffix};
-            if (!goesOn) pnList_.next = pnList_.start;
-            f.listId = pnList_.id;
-            f.listStart = pnList_.start;
-            ++pnList_.next;
-        }
-        previousListId_ = f.listId;
-    }
-
-    // The numbering a label without a table entry or \pn style shows.
-    static NumberStyle GuessedStyle(const std::string& label) {
-        for (NumberStyle s : {NumberStyle::Decimal, NumberStyle::LowerRoman, NumberStyle::UpperRoman,
-                              NumberStyle::LowerLetter, NumberStyle::UpperLetter})
-            if (LabelNumber(label, s) >= 0) return s;
-        return NumberStyle::Decimal;
-    }
-
-    // Indents beyond a large page are clamped (22 inches).
-    static int Twips(int p) { return std::clamp(p, -31680, 31680); }
-
-    static void AddTabStop(ParaFormat& para, const TabStop& tab) {
-        auto& tabs = para.tabStops;
-        const auto at = std::lower_bound(tabs.begin(), tabs.end(), tab.twips,
-                                         [](const TabStop& t, int twips) { return t.twips < twips; });
-        if (at != tabs.end() && at->twips == tab.twips) {
-            *at = tab;  // the last word on a position holds
-        } else if (static_cast<int>(tabs.size()) < kMaxTabStops) {
-            tabs.insert(at, tab);
-        }
-    }
-
-    // A list label that counts ("1.", "a)", "(iv)", "iii") rather than a
-    // bullet (a lone character: "o", "-").
-    static bool IsNumberLabel(const std::string& label) {
-        std::string t = label;
-        while (!t.empty() && (t.back() == '\t' || t.back() == ' ')) t.pop_back();
-        if (t.find_first_of("0123456789") != std::string::npos) return true;
-        const auto letters = std::find_if(t.begin(), t.end(), [](char ch) { return IsAlpha(ch); });
-        return letters != t.end() && t.size() >= 2;
-    }
-
+    // --- label texts ------------------------------------------------------------
     // The buffer of the label text being read.
     std::u32string& LabelTarget() {
         switch (st_.label) {
@@ -730,18 +630,16 @@ private:
         if (!decoded.empty()) LabelChar(FirstCodePoint(decoded));
     }
 
-    // The first character of valid UTF-8 text (a byte's character in its code page).
-    static char32_t FirstCodePoint(const std::string& utf8) {
-        const auto lead = static_cast<unsigned char>(utf8[0]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t i = 1; i < length && i < utf8.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-        return c;
+    // The paragraph's label (\listtext, \pntext), in the document's code page.
+    void FlushListText() {
+        if (listTextBytes_.empty()) return;
+        listText_ += Decode(listTextBytes_, documentCodePage_);
+        listTextBytes_.clear();
     }
 
-    void SetDest(Dest d) {
-        FlushText();
-        st_.dest = d;
+    void ClearListText() {
+        listText_.clear();
+        listTextBytes_.clear();
     }
 
     // --- text -----------------------------------------------------------------
@@ -756,9 +654,13 @@ private:
         switch (st_.dest) {
             case Dest::Skip: case Dest::Pn: case Dest::ListTable: case Dest::ListOverrides: return;
             case Dest::ListText:
-                if (listText_.size() < 32) listText_ += static_cast<char>(b);
+                if (listText_.size() + listTextBytes_.size() < 32) listTextBytes_ += static_cast<char>(b);
                 return;
             case Dest::LabelText: return LabelByte(b, escaped);
+            case Dest::FieldInstruction:
+                if (!fields_.empty() && fields_.back().bytes.size() + fields_.back().instruction.size() < 256)
+                    fields_.back().bytes += static_cast<char>(b);
+                return;
             case Dest::FontTable:
                 if (b == ';' && !escaped) {
                     StoreFontName();
@@ -779,26 +681,52 @@ private:
                 return;
             case Dest::Text: break;
         }
-        if (st_.hidden) return;
+        highSurrogate_ = 0;  // other text: a waiting high surrogate has no low half
+        MarkFieldShown();
         pendingBytes_ += static_cast<char>(b);
     }
 
+    // A \u character (or a symbol's) where the destination takes text.
     void Unicode(char32_t c) {
         groupStart_ = false;
-        if (st_.dest != Dest::Text || st_.hidden) return;
+        switch (st_.dest) {
+            case Dest::Text: return TextChar(c);
+            case Dest::FontTable:
+                // A name character outside the font's code page.
+                FlushFontName();
+                if (fontNameText_.size() < 256) platform::AppendUtf8(fontNameText_, c);
+                return;
+            case Dest::LabelText: return LabelChar(c);
+            case Dest::ListText:
+                FlushListText();
+                if (listText_.size() < 32) platform::AppendUtf8(listText_, c);
+                return;
+            case Dest::FieldInstruction:
+                if (!fields_.empty() && fields_.back().instruction.size() < 256) {
+                    FieldInstruction();
+                    platform::AppendUtf8(fields_.back().instruction, c);
+                }
+                return;
+            case Dest::Skip: case Dest::Pn: case Dest::ListTable: case Dest::ListOverrides: case Dest::ColorTable:
+                return;
+        }
+    }
+
+    void TextChar(char32_t c) {
         FlushBytes();
         // Symbol characters written as \u take the font's private-use codes.
         if (c >= 0xF020 && c <= 0xF0FF && TextCodePage() == kSymbolCodePage) c = SymbolFontCharacter(c - 0xF000);
-        // A high surrogate waits for its low half.
-        if (c >= 0xD800 && c <= 0xDBFF) {
+        // A high surrogate waits for its low half; a half alone is no character.
+        if (IsHighSurrogate(c)) {
             highSurrogate_ = c;
             return;
         }
-        if (c >= 0xDC00 && c <= 0xDFFF) {
+        if (IsLowSurrogate(c)) {
             if (!highSurrogate_) return;
             c = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (c - 0xDC00);
         }
         highSurrogate_ = 0;
+        MarkFieldShown();
         platform::AppendUtf8(pendingText_, c);
     }
 
@@ -815,40 +743,54 @@ private:
         return text;
     }
 
-    bool HasPendingText() const { return !pendingBytes_.empty() || !pendingText_.empty(); }
-
     // The text gathered so far becomes a run in the format it was written in.
     void FlushText() {
         FlushBytes();
         if (pendingText_.empty()) return;
-        CharFormat f = st_.chr;
         // Symbol text is Unicode now: it shows in the document's font.
-        if (f.font.empty() || TextCodePage() == kSymbolCodePage) {
+        if (st_.chr.font.empty() || TextCodePage() == kSymbolCodePage) {
+            CharFormat f = st_.chr;
             f.font = FontName(defaultFont_);
             f.charset = FontCharset(defaultFont_);
-        }
-        if (!para_.runs.empty() && para_.runs.back().format == f) {
-            para_.runs.back().text += pendingText_;
+            AddRun(pendingText_, f);
         } else {
-            para_.runs.push_back({std::move(pendingText_), f});
+            AddRun(pendingText_, st_.chr);
         }
         pendingText_.clear();
-        para_.format = st_.para;
+    }
+
+    void AddRun(const std::string& text, const CharFormat& f) {
+        if (!para_.runs.empty() && para_.runs.back().format == f) {
+            para_.runs.back().text += text;
+        } else {
+            para_.runs.push_back({text, f});
+        }
     }
 
     void EndParagraph() {
         FlushText();
+        highSurrogate_ = 0;
         para_.format = st_.para;
-        SettleList(para_.format);
-        listText_.clear();
-        doc_.paragraphs.push_back(std::move(para_));
+        if (rowList_) {
+            // A row of numbered cells is the first cell's item.
+            ParaFormat& f = para_.format;
+            f.list = rowList_->list;
+            f.numbering = rowList_->numbering;
+            f.listId = rowList_->listId;
+            f.listStart = rowList_->listStart;
+            f.numberPrefix = rowList_->numberPrefix;
+            f.numberSuffix = rowList_->numberSuffix;
+            rowList_.reset();
+        } else {
+            numbering_.Settle(para_.format, Marks());
+        }
+        ClearListText();
+        if (onParagraph_) {
+            (*onParagraph_)(std::move(para_));
+        } else {
+            doc_.paragraphs.push_back(std::move(para_));
+        }
         para_ = Paragraph{};
-    }
-
-    static std::string TrimmedName(std::string name) {
-        while (!name.empty() && (name.back() == ' ' || name.back() == ';')) name.pop_back();
-        while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-        return name;
     }
 
     // The name's bytes so far, in the font's own code page (a Cyrillic or
@@ -861,9 +803,12 @@ private:
 
     void StoreFontName() {
         FlushFontName();
-        const std::string name = TrimmedName(fontNameText_);
+        std::string name = fontNameText_;
+        while (!name.empty() && (name.back() == ' ' || name.back() == ';')) name.pop_back();
+        name = platform::TrimSpaces(name);
         if (st_.fontNumber >= 0 && (fonts_.count(st_.fontNumber) || static_cast<int>(fonts_.size()) < kMaxFonts))
-            fonts_[st_.fontNumber] = {name, fontCharset_, fontCpg_};
+            fonts_[st_.fontNumber] = {name, fontCharset_, fontCpg_,
+                                      FontCodePage(name, fontCharset_, fontCpg_, documentCodePage_)};
         fontNameText_.clear();
         st_.fontNumber = -1;
     }
@@ -881,45 +826,34 @@ private:
     // The code page of the text's font.
     int TextCodePage() const {
         const auto it = fonts_.find(st_.font < 0 ? defaultFont_ : st_.font);
-        if (it == fonts_.end()) return documentCodePage_;
-        return FontCodePage(it->second.name, it->second.charset, it->second.cpg, documentCodePage_);
+        return it == fonts_.end() ? documentCodePage_ : it->second.codePage;
     }
 
-    std::string_view in_;
-    size_t pos_ = 0;
+    RtfInput in_;
+    const Plain plain_;
+    const std::function<void(Paragraph&&)>* onParagraph_;
     State st_;
     std::vector<State> stack_;
-    bool starred_ = false, groupStart_ = false, ended_ = false;
+    long long flattened_ = 0;          // groups open past the bound
+    long long flattenedDestAt_ = 0;         // the flattened group that set the destination; 0 none
+    Dest flattenedDest_ = Dest::Text;  // the destination before it
+    bool starred_ = false, starredWord_ = false, groupStart_ = false, ended_ = false;
     struct {
         ListKind kind = ListKind::None;
         NumberStyle style = NumberStyle::Decimal;
         int start = 1;
         std::u32string before, after;  // \pntxtb, \pntxta
-    } pn_;                  // the \pn group being read
-    std::string listText_;  // the paragraph's label (\listtext, \pntext)
-    struct RawLevel {
-        int nfc = -1, start = 1;
-        std::u32string text, numbers;  // \leveltext, \levelnumbers
-        bool noRestart = false;
-    };
-    std::vector<RawLevel> levels_;                     // of the list table entry being read
-    size_t levelsSeen_ = 0;                            // \listlevel groups of that entry
-    bool levelTextEnded_ = false;                      // the \leveltext's ';' read
-    std::vector<int> overrideStarts_;                  // of the override being read
+    } pn_;                                  // the \pn group being read
+    std::string listText_, listTextBytes_;  // the paragraph's label (\listtext, \pntext)
+    std::vector<RawLevel> levels_;          // of the list table entry being read
+    size_t levelsSeen_ = 0;                 // \listlevel groups of that entry
+    bool levelTextEnded_ = false;           // the \leveltext's ';' read
+    std::vector<int> overrideStarts_;       // of the override being read
     int overrideList_ = -1;
-    std::map<int, std::vector<ListLevel>> lists_;      // by \listid
-    std::map<int, std::vector<ListLevel>> overrides_;  // by \ls
-    std::map<long long, std::pair<int, int>> lsLists_;  // by \ls and level: list id, start
-    struct {
-        int id = 0;
-        ListKind kind = ListKind::None;
-        NumberStyle style = NumberStyle::Decimal;
-        int start = 1, next = 1;
-        std::string prefix, suffix;
-    } pnList_;                // the last \pn list
-    int previousListId_ = 0;  // the list of the paragraph before; 0 none
-    int listCount_ = 0;
-    TabStop tab_;             // the kind and leader of the next \tx
+    ListNumbering numbering_;
+    std::optional<ParaFormat> rowList_;  // the first numbered cell of the row being read
+    std::vector<Field> fields_;          // the fields being read, innermost last
+    TabStop tab_;                        // the kind and leader of the next \tx
     std::set<int> unknownCodePages_;
     int skipUnicode_ = 0;
     char32_t highSurrogate_ = 0;
@@ -928,6 +862,7 @@ private:
     struct Font {
         std::string name;
         int charset = -1, cpg = 0;
+        int codePage = kAnsiCodePage;  // of its text
     };
     std::map<int, Font> fonts_;
     std::string fontNameBytes_, fontNameText_;
@@ -942,8 +877,240 @@ private:
     Document doc_;
 };
 
+using K = WordKind;
+using P = const Param&;
+
+const ControlWord* Reader::AnyWord(std::string_view word) {
+    static constexpr auto kWords = std::to_array<ControlWord>({
+        {"bin", K::Value, [](Reader& r, P p) { r.SkipBinary(p.given, p.value); }},
+        {"u", K::Value,
+         [](Reader& r, P p) {
+             if (!p.given) return;  // not a character: an unknown word
+             r.Unicode(UnicodeParameter(p.value));
+             r.skipUnicode_ = r.st_.uc;
+         }},
+        {"uc", K::Value, [](Reader& r, P p) { r.st_.uc = std::clamp(p.value, 0, 16); }},
+        {"ud", K::Destination, [](Reader& r, P) { r.Ud(); }},
+    });
+    static_assert(IsSorted(kWords));
+    return rtf::Find(kWords, word);
+}
+
+// Document text: its characters, formats, lists, fields and destinations.
+const ControlWord* Reader::TextWord(std::string_view word) {
+    static constexpr auto kWords = std::to_array<ControlWord>({
+        {"ansicpg", K::Value, [](Reader& r, P p) { r.SetDocumentCodePage(p.value); }},
+        {"b", K::Toggle, [](Reader& r, P p) { r.Chr().bold = p.value; }},
+        {"bullet", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2022},
+        {"cell", K::Flag, [](Reader& r, P) { r.CellEnd(); }},
+        {"cf", K::Value, [](Reader& r, P p) { r.SetColor(p.value); }},
+        {"colortbl", K::Destination,
+         [](Reader& r, P) {
+             r.SetDest(Dest::ColorTable);
+             r.colors_.clear();
+             r.colorEntry_ = {};
+         }},
+        {"deff", K::Value, [](Reader& r, P p) { r.defaultFont_ = p.value; }},
+        {"dn", K::Value, [](Reader& r, P p) { r.Chr().script = !p.given || p.value > 0 ? Script::Sub : Script::Normal; }},
+        {"emdash", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2014},
+        {"emspace", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2003},
+        {"endash", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2013},
+        {"enspace", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2002},
+        {"f", K::Value, [](Reader& r, P p) { r.SetFont(p.value); }},
+        {"fi", K::Value, [](Reader& r, P p) { r.Para().firstTwips = Twips(p.value); }},
+        {"field", K::Destination, [](Reader& r, P) { r.FieldStart(); }},
+        {"fldinst", K::Destination,
+         [](Reader& r, P) {
+             r.SetDest(Dest::FieldInstruction);
+             // Past the bound a field is not tracked: its instruction is not the outer field's.
+             if (!r.fields_.empty() && r.flattened_ == 0)
+                 r.fields_.back().instruction.clear(), r.fields_.back().bytes.clear();
+         }},
+        {"fldrslt", K::Destination, [](Reader& r, P) { r.FieldResult(); }},
+        {"fonttbl", K::Destination, [](Reader& r, P) { r.SetDest(Dest::FontTable); }},
+        {"fs", K::Value, [](Reader& r, P p) { r.Chr().halfPoints = p.given ? std::clamp(p.value, 2, 3276) : 24; }},
+        {"i", K::Toggle, [](Reader& r, P p) { r.Chr().italic = p.value; }},
+        {"ilvl", K::Value, [](Reader& r, P p) { r.st_.ilvl = std::clamp(p.value, 0, 8); }},
+        {"ldblquote", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x201C},
+        {"li", K::Value, [](Reader& r, P p) { r.Para().leftTwips = Twips(p.value); }},
+        {"lin", K::Value, [](Reader& r, P p) { r.Para().leftTwips = Twips(p.value); }},
+        {"line", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2028},
+        // A list table entry outside the list table: not text.
+        {"list", K::Destination, [](Reader& r, P) { r.SetDest(Dest::Skip); }},
+        {"listoverridetable", K::Destination, [](Reader& r, P) { r.SetDest(Dest::ListOverrides); }},
+        {"listtable", K::Destination, [](Reader& r, P) { r.SetDest(Dest::ListTable); }},
+        {"listtext", K::Destination,
+         [](Reader& r, P) {
+             r.SetDest(Dest::ListText);
+             r.ClearListText();
+         }},
+        {"lquote", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2018},
+        // Which list is settled when the paragraph ends (its label may follow).
+        {"ls", K::Value, [](Reader& r, P p) { r.st_.ls = std::max(p.value, 0); }},
+        {"ltrch", K::Flag, [](Reader& r, P) { r.Chr().direction = Direction::LeftToRight; }},
+        {"ltrmark", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x200E},
+        {"ltrpar", K::Flag, [](Reader& r, P) { r.Para().direction = Direction::LeftToRight; }},
+        {"mac", K::Flag, [](Reader& r, P p) { r.SetDocumentCodePage(p.arg); }, 10000},
+        {"nestcell", K::Flag, [](Reader& r, P) { r.CellEnd(); }},
+        {"nestrow", K::Flag, [](Reader& r, P) { r.EndParagraph(); }},
+        // A nested table's row properties; some writers put the row's text there.
+        {"nesttableprops", K::Destination, [](Reader&, P) {}},
+        {"nosupersub", K::Flag, [](Reader& r, P) { r.Chr().script = Script::Normal; }},
+        {"page", K::Flag, [](Reader& r, P) { r.EndParagraph(); }},
+        {"par", K::Flag, [](Reader& r, P) { r.EndParagraph(); }},
+        {"pard", K::Flag, [](Reader& r, P) { r.Pard(); }},
+        {"pc", K::Flag, [](Reader& r, P p) { r.SetDocumentCodePage(p.arg); }, 437},
+        {"pca", K::Flag, [](Reader& r, P p) { r.SetDocumentCodePage(p.arg); }, 850},
+        {"plain", K::Flag, [](Reader& r, P) { r.ResetCharFormat(); }},
+        {"pn", K::Destination,
+         [](Reader& r, P) {
+             r.SetDest(Dest::Pn);
+             r.pn_ = {};
+         }},
+        {"pntext", K::Destination,
+         [](Reader& r, P) {
+             r.SetDest(Dest::ListText);
+             r.ClearListText();
+         }},
+        {"qc", K::Flag, [](Reader& r, P) { r.Para().align = Align::Center; }},
+        {"qj", K::Flag, [](Reader& r, P) { r.Para().align = Align::Justify; }},
+        {"ql", K::Flag, [](Reader& r, P) { r.Para().align = Align::Left; }},
+        {"qr", K::Flag, [](Reader& r, P) { r.Para().align = Align::Right; }},
+        {"rdblquote", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x201D},
+        {"ri", K::Value, [](Reader& r, P p) { r.Para().rightTwips = Twips(p.value); }},
+        {"rin", K::Value, [](Reader& r, P p) { r.Para().rightTwips = Twips(p.value); }},
+        {"row", K::Flag, [](Reader& r, P) { r.EndParagraph(); }},
+        {"rquote", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2019},
+        {"rtlch", K::Flag, [](Reader& r, P) { r.Chr().direction = Direction::RightToLeft; }},
+        {"rtlmark", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x200F},
+        {"rtlpar", K::Flag, [](Reader& r, P) { r.Para().direction = Direction::RightToLeft; }},
+        {"sa", K::Value, [](Reader& r, P p) { r.Para().spaceAfterTwips = std::clamp(p.value, 0, 31680); }},
+        {"sb", K::Value, [](Reader& r, P p) { r.Para().spaceBeforeTwips = std::clamp(p.value, 0, 31680); }},
+        {"sect", K::Flag, [](Reader& r, P) { r.EndParagraph(); }},
+        {"sub", K::Flag, [](Reader& r, P) { r.Chr().script = Script::Sub; }},
+        {"super", K::Flag, [](Reader& r, P) { r.Chr().script = Script::Super; }},
+        {"tab", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, '\t'},
+        {"tb", K::Value, [](Reader& r, P) { r.tab_ = {}; }},  // a bar, not a stop
+        {"tldot", K::Flag, [](Reader& r, P) { r.TabLeaderWord(TabLeader::Dots); }},
+        {"tleq", K::Flag, [](Reader& r, P) { r.TabLeaderWord(TabLeader::Equals); }},
+        {"tlhyph", K::Flag, [](Reader& r, P) { r.TabLeaderWord(TabLeader::Hyphens); }},
+        {"tlmdot", K::Flag, [](Reader& r, P) { r.TabLeaderWord(TabLeader::Dots); }},
+        {"tlth", K::Flag, [](Reader& r, P) { r.TabLeaderWord(TabLeader::ThickLine); }},
+        {"tlul", K::Flag, [](Reader& r, P) { r.TabLeaderWord(TabLeader::Underline); }},
+        {"tqc", K::Flag, [](Reader& r, P) { r.TabKindWord(TabKind::Center); }},
+        {"tqdec", K::Flag, [](Reader& r, P) { r.TabKindWord(TabKind::Decimal); }},
+        {"tqr", K::Flag, [](Reader& r, P) { r.TabKindWord(TabKind::Right); }},
+        {"tx", K::Value, [](Reader& r, P p) { r.TabPosition(p.value); }},
+        {"ul", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
+        {"uld", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
+        {"uldash", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
+        {"uldb", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
+        {"ulnone", K::Flag, [](Reader& r, P) { r.Chr().underline = false; }},
+        {"ulth", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
+        {"ulw", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
+        {"ulwave", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
+        {"up", K::Value, [](Reader& r, P p) { r.Chr().script = !p.given || p.value > 0 ? Script::Super : Script::Normal; }},
+        {"upr", K::Destination, [](Reader& r, P) { r.Upr(); }},
+        {"v", K::Toggle, [](Reader& r, P p) { r.Chr().hidden = p.value; }},
+    });
+    static_assert(IsSorted(kWords));
+    return rtf::Find(kWords, word);
+}
+
+const ControlWord* Reader::FontWord(std::string_view word) {
+    static constexpr auto kWords = std::to_array<ControlWord>({
+        {"cpg", K::Value, [](Reader& r, P p) { r.fontCpg_ = p.value; }},
+        {"f", K::Value, [](Reader& r, P p) { r.FontNumber(p.value); }},
+        {"fcharset", K::Value, [](Reader& r, P p) { r.fontCharset_ = p.value; }},
+    });
+    static_assert(IsSorted(kWords));
+    return rtf::Find(kWords, word);
+}
+
+const ControlWord* Reader::ColorWord(std::string_view word) {
+    static constexpr auto kWords = std::to_array<ControlWord>({
+        {"blue", K::Value, [](Reader& r, P p) { r.ColorPart(r.colorEntry_.b, p.value); }},
+        {"green", K::Value, [](Reader& r, P p) { r.ColorPart(r.colorEntry_.g, p.value); }},
+        {"red", K::Value, [](Reader& r, P p) { r.ColorPart(r.colorEntry_.r, p.value); }},
+    });
+    static_assert(IsSorted(kWords));
+    return rtf::Find(kWords, word);
+}
+
+// A \pn group; its style words are the list styles' (ListNumbering.h).
+const ControlWord* Reader::PnWord(std::string_view word) {
+    static constexpr auto kWords = std::to_array<ControlWord>({
+        {"pnlvl", K::Value, [](Reader& r, P) { r.pn_.kind = ListKind::Number; }},
+        {"pnlvlblt", K::Flag, [](Reader& r, P) { r.pn_.kind = ListKind::Bullet; }},
+        {"pnlvlbody", K::Flag, [](Reader& r, P) { r.pn_.kind = ListKind::Number; }},
+        {"pnstart", K::Value, [](Reader& r, P p) { r.pn_.start = std::clamp(p.value, 0, 32767); }},
+        {"pntxta", K::Destination, [](Reader& r, P) { r.LabelDestination(LabelPart::PnAfter); }},
+        {"pntxtb", K::Destination, [](Reader& r, P) { r.LabelDestination(LabelPart::PnBefore); }},
+    });
+    static_assert(IsSorted(kWords));
+    return rtf::Find(kWords, word);
+}
+
+// The list table: each list's levels (\levelnfc, \levelstartat, the label's
+// text and where its numbers stand) under its \listid.
+const ControlWord* Reader::ListWord(std::string_view word) {
+    static constexpr auto kWords = std::to_array<ControlWord>({
+        {"levelnfc", K::Value, [](Reader& r, P p) { r.LevelNfc(p.value); }},
+        {"levelnfcn", K::Value, [](Reader& r, P p) { r.LevelNfc(p.value); }},
+        {"levelnorestart", K::Toggle,
+         [](Reader& r, P p) {
+             if (RawLevel* level = r.CurrentLevel()) level->noRestart = p.value;
+         }},
+        {"levelnumbers", K::Destination,
+         [](Reader& r, P) {
+             if (r.CurrentLevel()) r.LabelDestination(LabelPart::LevelNumbers);
+         }},
+        {"levelstartat", K::Value,
+         [](Reader& r, P p) {
+             if (RawLevel* level = r.CurrentLevel()) level->start = std::clamp(p.value, 0, 32767);
+         }},
+        {"leveltext", K::Destination,
+         [](Reader& r, P) {
+             if (r.CurrentLevel()) r.LabelDestination(LabelPart::LevelText);
+         }},
+        {"list", K::Flag, [](Reader& r, P) { r.ListEntry(); }},
+        {"listid", K::Value, [](Reader& r, P p) { r.ListId(p.value); }},
+        {"listlevel", K::Flag, [](Reader& r, P) { r.ListLevelGroup(); }},
+    });
+    static_assert(IsSorted(kWords));
+    return rtf::Find(kWords, word);
+}
+
+// The list override table: which list each \ls names, with the start
+// values its override sets.
+const ControlWord* Reader::OverrideWord(std::string_view word) {
+    static constexpr auto kWords = std::to_array<ControlWord>({
+        {"levelstartat", K::Value,
+         [](Reader& r, P p) {
+             if (!r.overrideStarts_.empty()) r.overrideStarts_.back() = std::clamp(p.value, 0, 32767);
+         }},
+        {"lfolevel", K::Flag,
+         [](Reader& r, P) {
+             if (r.overrideStarts_.size() < 9) r.overrideStarts_.push_back(-1);
+         }},
+        {"listid", K::Value, [](Reader& r, P p) { r.overrideList_ = p.value; }},
+        {"listoverride", K::Flag, [](Reader& r, P) { r.ListEntry(); }},
+        {"ls", K::Value, [](Reader& r, P p) { r.numbering_.DefineOverride(p.value, r.overrideList_, r.overrideStarts_); }},
+    });
+    static_assert(IsSorted(kWords));
+    return rtf::Find(kWords, word);
+}
+
 }  // namespace
 
-Document Read(std::string_view bytes) { return Reader(bytes).Run(); }
+Document Read(std::string_view bytes, Plain plain) { return Reader(RtfInput(bytes), plain, nullptr).Run(); }
+
+Document Read(std::string_view bytes, const std::function<void(Paragraph&&)>& onParagraph, Plain plain) {
+    return Reader(RtfInput(bytes), plain, &onParagraph).Run();
+}
+
+Document Read(const ByteSource& bytes, const std::function<void(Paragraph&&)>& onParagraph, Plain plain) {
+    return Reader(RtfInput(bytes), plain, &onParagraph).Run();
+}
 
 }  // namespace rtf

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -179,6 +180,19 @@ TEST(RtfRead, ListsUnicodeAndSkippedDestinations) {
     EXPECT_EQ(P(d, 2).format.list, ListKind::None);
     EXPECT_EQ(P(d, 3).Text(), "Step");
     EXPECT_EQ(P(d, 3).format.list, ListKind::Number);
+
+    // Read piece by piece, a few bytes at a time, the same.
+    size_t at = 0, piece = 0;
+    const ByteSource pieces = [&](char* buffer, size_t size) {
+        const size_t n = std::min({size, rtf.size() - at, 1 + ++piece % 7});
+        std::copy_n(rtf.data() + at, n, buffer);
+        at += n;
+        return n;
+    };
+    Document streamed;
+    const Document rest = Read(pieces, [&](Paragraph&& p) { streamed.paragraphs.push_back(std::move(p)); });
+    EXPECT_TRUE(rest.paragraphs.empty());
+    EXPECT_EQ(Dump(streamed), Dump(d));
 }
 
 // Each font's text in its own code page, the Symbol font as the characters
@@ -262,13 +276,23 @@ TEST(RtfRead, MalformedInputIsBoundedAndNeverReadsPastTheEnd) {
     EXPECT_THROW(Read("plain text"), RtfError);
     EXPECT_THROW(Read(""), RtfError);
     EXPECT_TRUE(IsRtf("  \r\n{\\rtf1}"));
+    EXPECT_EQ(Read("  \r\n{\\rtf1 x}").PlainText(), "x");  // the blanks before it are no text
 
     std::string deep = "{\\rtf1 ";
     for (int i = 0; i < kMaxDepth - 1; ++i) deep += "{";
     deep += "x";
     EXPECT_EQ(Read(deep).PlainText(), "x");  // unclosed groups end with the input
-    deep += "{";
-    EXPECT_THROW(Read(deep), RtfError);
+    // Past the bound the groups are read as one: their text goes on, a
+    // destination they open ends with them, a format they set holds until
+    // the last group tracked ends.
+    const std::string open(3000, '{'), close(3000, '}');
+    const Document flat = Read("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 " + open + "a{\\*\\x hidden}b{\\fonttbl{\\f1 X;}}c" +
+                               "{\\b d}e" + close + "f\\par}");
+    EXPECT_EQ(flat.PlainText(), "abcdef");
+    ASSERT_EQ(flat.paragraphs.at(0).runs.size(), 3u);
+    EXPECT_EQ(flat.paragraphs[0].runs[1].text, "de");
+    EXPECT_TRUE(flat.paragraphs[0].runs[1].format.bold);
+    EXPECT_FALSE(flat.paragraphs[0].runs[2].format.bold);
 
     // \bin longer than the rest of the input, negative or missing.
     EXPECT_EQ(Read("{\\rtf1 a\\bin999999999 bcd").PlainText(), "a");
@@ -332,6 +356,12 @@ TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
     power.script = Script::Super;
     CharFormat index = plain;
     index.script = Script::Sub;
+    CharFormat hidden = odd;
+    hidden.hidden = true;
+    CharFormat rightToLeft = plain;
+    rightToLeft.direction = Direction::RightToLeft;
+    CharFormat symbol = plain;
+    symbol.symbolField = "SYMBOL 177 \\f \"Symbol\" \\s 10";
     auto para = [](Align a, int first, int left, int right, ListKind list, int before, int after,
                    std::vector<TabStop> tabs, int listId = 0) {
         ParaFormat f;
@@ -367,6 +397,12 @@ TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
     d.paragraphs.push_back({labelled(NumberStyle::LowerLetter, 3, "(", ");", 3), {{"c", plain}}});
     d.paragraphs.push_back({labelled(NumberStyle::Decimal, 7, "\u00a7 ", "", 4), {{"seven", plain}}});
     d.paragraphs.push_back({labelled(NumberStyle::LowerRoman, 3, "", "", 5), {{"three", plain}}});
+    ParaFormat hebrew = para(Align::Right, 0, 0, 0, ListKind::None, 0, 0, {});
+    hebrew.direction = Direction::RightToLeft;
+    d.paragraphs.push_back({hebrew, {{"שלום ", rightToLeft}, {"note", hidden}, {" 5", plain}, {"±", symbol}}});
+    ParaFormat leftToRight = para(Align::Left, 0, 0, 0, ListKind::None, 0, 0, {});
+    leftToRight.direction = Direction::LeftToRight;
+    d.paragraphs.push_back({leftToRight, {{"\uFEFFBOM", plain}}});
     d.paragraphs.push_back({para(Align::Justify, 0, 0, 0, ListKind::None, 0, 0, {}), {}});
     const std::string text = Write(d);
     for (unsigned char ch : text) ASSERT_LT(ch, 0x80) << "RTF is 7-bit text";
@@ -380,6 +416,10 @@ TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
             EXPECT_EQ(back.paragraphs[i].runs[r].format, d.paragraphs[i].runs[r].format) << i << " " << r;
         }
     }
+    // So does a reader that takes \plain for nothing: each run sets its
+    // formats in a group of its own.
+    EXPECT_EQ(Dump(Read(text, Plain::Ignored)), Dump(back));
+    EXPECT_EQ(text.find("\\plain"), std::string::npos);
     // A reader without list tables reads the same lists from the \pn groups.
     std::string older = text;
     older.erase(older.find("{\\*\\listtable"), older.find("\\viewkind") - older.find("{\\*\\listtable"));
@@ -420,7 +460,7 @@ TEST(RichFile, PlainTextByItsEncodingAndLineEnds) {
     EXPECT_EQ(ReadRichOrPlain(std::string("\xFF\xFEt\0\xE3\0o\0", 8)).PlainText(), "tão");
     EXPECT_EQ(ReadRichOrPlain(std::string("\xFE\xFF\0t\0\xE3\0o", 8)).PlainText(), "tão");
     EXPECT_EQ(ReadRichOrPlain("{\\rtf1 rich\\par}").PlainText(), "rich");
-    EXPECT_THROW(ReadRichOrPlain(std::string("{\\rtf1 ") + std::string(300, '{')), RtfError);
+    EXPECT_EQ(ReadRichOrPlain(std::string("{\\rtf1 ") + std::string(300, '{') + "deep").PlainText(), "deep");
 }
 
 // Each font is written with its character set and its name in that set's

@@ -37,7 +37,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -48,6 +47,7 @@
 #include "platform/qt/qtglue/Messenger.h"
 #include "bench/common/BareSqlite.h"
 #include "bench/common/Installations.h"
+#include "bench/common/PeakMemory.h"
 
 namespace {
 
@@ -76,20 +76,10 @@ void FillGrids(vorel::TFormulario& f) {
         benchmark::DoNotOptimize(grid->VisibleRows());
 }
 
-// The peak resident memory mark: reset to what is resident now, and read in MB.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double PeakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
 void BM_Startup(benchmark::State& state) {
     UseInstallation(state.range(0));
     platform::ScriptedMessenger quiet;
-    ResetPeakMemory();
+    bench::ResetPeakMemory();
     for (auto _ : state) {
         auto p = std::make_unique<Program>();
         p->form->show();
@@ -103,7 +93,7 @@ void BM_Startup(benchmark::State& state) {
         p.reset();
         state.ResumeTiming();
     }
-    state.counters["peak_rss_MB"] = PeakMemoryMB();
+    state.counters["peak_rss_MB"] = bench::PeakMemoryMB();
 }
 
 // BC547's search with Vce# at the given percentage: the quick search finds

@@ -1,8 +1,9 @@
 // rtfprobe shows what the RTF reader makes of a file (FILE or - for standard
 // input):
-//   dump FILE    one line per paragraph (alignment, indents and spacing
-//                in twips, tab stops, list), one indented line per run
-//                (font, size in half points, colour, styles, [text])
+//   dump FILE    one line per paragraph (alignment, direction, indents
+//                and spacing in twips, tab stops, list), one indented line
+//                per run (font, size in half points, colour, styles,
+//                hidden, direction, SYMBOL field, [text])
 //   text FILE    the plain text, paragraphs on lines
 //   write FILE   the document written back as RTF by our writer
 // A file that cannot be read prints "error: message" and exits with 1.

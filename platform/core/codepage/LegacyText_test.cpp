@@ -41,13 +41,17 @@ TEST(WindowsCodePage, EveryPageRtfFilesNameReadsAndWritesItsOwnCharacters) {
         {865, {"\x9B", "ø"}},      {10000, {"\x8A", "ä"}},         {10001, {"\x82\xA8", "お"}},
         {10007, {"\x80", "А"}},    {10029, {"\x84", "Ą"}},         {10079, {"\xDE", "Þ"}},
         {28591, {"\xE3", "ã"}},    {28595, {"\xB0", "А"}},         {65001, {"\xC3\xA3", "ã"}},
-        {1252, {"\x80", "€"}},
+        {1252, {"\x80", "€"}},        {1361, {"\x88\x61", "가"}},
     };
     for (const auto& [page, sample] : pages) {
         EXPECT_TRUE(KnowsCodePage(page)) << page;
         EXPECT_EQ(DecodeCodePage(sample.first, page), std::optional<std::string>(sample.second)) << page;
         EXPECT_EQ(EncodeCodePage(sample.second, page), std::optional<std::string>(sample.first)) << page;
     }
+    // A run longer than a converter's buffer (Johab goes through iconv) reads whole.
+    std::string johab, hangul;
+    for (int i = 0; i < 3000; ++i) johab += "\x88\x61", hangul += "가";
+    EXPECT_EQ(DecodeCodePage(johab + "x", 1361), std::optional<std::string>(hangul + "x"));
     EXPECT_EQ(EncodeCodePage("ﾐ€", 1251), std::nullopt);  // no such characters there
     EXPECT_EQ(EncodeCodePage("Ω", 1252), std::nullopt);
     EXPECT_FALSE(KnowsCodePage(12345));

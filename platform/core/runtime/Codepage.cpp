@@ -12,8 +12,9 @@ constexpr char32_t kHigh[32] = {
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
 
-// Decodes one UTF-8 sequence at i; returns false on a malformed one.
-bool decodeUtf8(const std::string& s, size_t& i, char32_t& out) {
+}  // namespace
+
+bool DecodeUtf8(const std::string& s, size_t& i, char32_t& out) {
     auto b = static_cast<unsigned char>(s[i]);
     int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
     if (len == 0 || i + len > s.size()) return false;
@@ -29,13 +30,12 @@ bool decodeUtf8(const std::string& s, size_t& i, char32_t& out) {
     out = c;
     return true;
 }
-}  // namespace
 
 bool IsValidUtf8(const std::string& bytes) {
     size_t i = 0;
     char32_t c;
     while (i < bytes.size())
-        if (!decodeUtf8(bytes, i, c)) return false;
+        if (!DecodeUtf8(bytes, i, c)) return false;
     return true;
 }
 
@@ -44,7 +44,7 @@ std::size_t WindowsTextLength(const std::string& utf8) {
     size_t i = 0;
     char32_t c;
     while (i < utf8.size()) {
-        if (!decodeUtf8(utf8, i, c)) {
+        if (!DecodeUtf8(utf8, i, c)) {
             ++i;
             c = 0;
         }
@@ -78,7 +78,7 @@ std::string Utf8ToCp1252(const std::string& utf8) {
     size_t i = 0;
     while (i < utf8.size()) {
         char32_t c;
-        if (!decodeUtf8(utf8, i, c)) {
+        if (!DecodeUtf8(utf8, i, c)) {
             out += '?';
             ++i;
             continue;

@@ -15,6 +15,9 @@ bool IsValidUtf8(const std::string& bytes);
 // character past U+FFFF counts two, and a byte that is not part of valid
 // UTF-8 counts one.
 std::size_t WindowsTextLength(const std::string& utf8);
+// Decodes the UTF-8 sequence at i into out and moves i past it; false (i
+// unchanged) for a malformed one.
+bool DecodeUtf8(const std::string& s, size_t& i, char32_t& out);
 // Appends the UTF-8 bytes of a Unicode character.
 void AppendUtf8(std::string& out, char32_t c);
 bool HasNonAscii(const std::string& bytes);
