@@ -14,7 +14,7 @@ struct Fault {
 };
 
 std::mutex g_mutex;
-std::array<Fault, 5> g_faults;
+std::array<Fault, static_cast<std::size_t>(HostCall::Remove) + 1> g_faults;
 
 }  // namespace
 

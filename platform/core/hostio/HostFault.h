@@ -1,14 +1,14 @@
 #pragma once
-// A failing device for tests: makes the Nth write, rename, fsync, close or
-// date setting of
-// the host file layer from now on fail with a chosen errno, once, as a full
-// disk or a dying drive would. Only closes of files opened for writing
+// A failing device for tests: makes the Nth write, rename, fsync, close,
+// date setting or removal (unlink or rmdir) of the host file layer from now
+// on fail with a chosen errno, once, as a full disk, a dying drive or a file
+// the system will not let go would. Only closes of files opened for writing
 // count: closing a file that was only read cannot lose data. Every byte the programs write goes through
 // this layer, so a test can fail any step of any save and check that the old
 // file is intact and the error is the clear one.
 namespace platform {
 
-enum class HostCall { Write, Rename, Sync, Close, Date };
+enum class HostCall { Write, Rename, Sync, Close, Date, Remove };
 
 // The nth call of that kind from now (1: the next one) fails with error.
 // One fault per kind is armed at a time; arming again replaces it.
