@@ -328,6 +328,17 @@ TEST_F(Uninstaller, AFileInUseKeepsTheKeyForTheNextRun) {
     EXPECT_TRUE(result.keyRemoved);
     // The second run counted the shared library down no further.
     EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\SHARED.DLL", -1), 2);
+
+    // An older uninstaller noted the counts it lowered and kept their
+    // entries: they are not counted off again.
+    Installed({"C:\\Common\\SHARED.DLL", "C:\\Common\\LAST.DLL"});
+    RegWriteString(4, kKey + "\\Released", "C:\\COMMON\\SHARED.DLL", "shared");
+    RegWriteString(4, kKey + "\\Released", "C:\\COMMON\\LAST.DLL", "last");
+    result = UninstallProduct("Tool");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_EQ(result.kept, (Items{{"C:\\Common\\SHARED.DLL", Why::Shared}}));
+    EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\SHARED.DLL", -1), 2);
+    EXPECT_FALSE(Exists("C:\\Common\\LAST.DLL"));
 }
 
 // An uninstall killed at any of its registry saves and started again leaves
@@ -387,74 +398,83 @@ TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
     EXPECT_GE(kills, 5);
 }
 
-// The product alone, its uninstall killed at any save; then the user installs
-// it again, another product installs the engine too, and the product is
-// uninstalled: the other product's engine files stay, each counted once, as
-// if the first uninstall had never run; its own uninstall then takes
+// The product alone, its uninstall killed at any save. Then either the user
+// installs it again and another product installs the engine too, or only
+// the other product installs the engine; then the product's uninstall runs
+// again: the other product's engine files stay, each counted once, as if
+// the first uninstall had never run; its own uninstall then takes
 // everything. Notes of the killed run say "last user" of files that counts
 // hold again: they are not trusted.
-TEST_F(Uninstaller, AKilledUninstallThenAReinstallAndAnotherProductLeaveTheOthersFilesCounted) {
-    auto sequence = [](const std::function<void()>& killedRun, std::string& afterTool, std::string& afterOther,
-                       const std::filesystem::path& root) {
+TEST_F(Uninstaller, AKilledUninstallThenAReinstallOrAnotherProductLeaveTheOthersFilesCounted) {
+    struct Sequence {
+        bool reinstall;
+        std::string afterTool, afterOther;
+    };
+    auto run = [](Sequence& sequence, const std::function<void()>& killedRun, const std::filesystem::path& root) {
         InstallProduct("Tool");
         killedRun();
-        InstallProduct("Tool");
+        if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kKey.substr(1))) return;  // it finished
+        if (sequence.reinstall) InstallProduct("Tool");
         InstallProduct("Other");
         const UninstallResult tool = UninstallProduct("Tool");
         EXPECT_TRUE(tool.keyRemoved);
         EXPECT_TRUE(tool.failed.empty()) << ::testing::PrintToString(tool.failed);
-        afterTool = RootText(root);
+        sequence.afterTool = RootText(root);
         const UninstallResult other = UninstallProduct("Other");
         EXPECT_TRUE(other.keyRemoved);
-        afterOther = RootText(root);
+        sequence.afterOther = RootText(root);
     };
-    std::string expectedAfterTool, expectedAfterOther;
-    {
-        platform::TempRootDir clean;
-        platform::ScopedSystemRoot here(clean.Path());
-        sequence([] {}, expectedAfterTool, expectedAfterOther, clean.Path());
-    }
-    ASSERT_NE(expectedAfterTool.find("C:\\\\BDE\\\\IDPDX32.DLL\"=dword:00000001"), std::string::npos) << expectedAfterTool;
-    ASSERT_NE(expectedAfterTool.find("drive_c/BDE/IDPDX32.DLL = bytes of C:\\BDE\\IDPDX32.DLL"), std::string::npos);
-    ASSERT_NE(expectedAfterTool.find("drive_c/Other/Uninstall.exe = "), std::string::npos);
-    ASSERT_EQ(expectedAfterOther.find("drive_c/BDE/"), std::string::npos) << expectedAfterOther;
-    ASSERT_EQ(expectedAfterOther.find("Uninstall\\Other"), std::string::npos) << expectedAfterOther;
+    for (const bool reinstall : {true, false}) {
+        Sequence expected{reinstall, {}, {}};
+        {
+            platform::TempRootDir clean;
+            platform::ScopedSystemRoot here(clean.Path());
+            run(expected, [] {}, clean.Path());
+        }
+        ASSERT_NE(expected.afterTool.find("\"C:\\\\BDE\\\\IDPDX32.DLL\"=dword:00000001"), std::string::npos)
+            << expected.afterTool;
+        ASSERT_NE(expected.afterTool.find("drive_c/BDE/IDPDX32.DLL = bytes of C:\\BDE\\IDPDX32.DLL"), std::string::npos);
+        ASSERT_NE(expected.afterTool.find("drive_c/Other/Uninstall.exe = "), std::string::npos);
+        ASSERT_EQ(expected.afterOther.find("drive_c/BDE/"), std::string::npos) << expected.afterOther;
+        ASSERT_EQ(expected.afterOther.find("Uninstall\\Other"), std::string::npos) << expected.afterOther;
 
-    int kills = 0;
-    for (int n = 1;; ++n) {
-        platform::TempRootDir other;
-        platform::ScopedSystemRoot here(other.Path());
-        bool finished = false;
-        std::string afterTool, afterOther;
-        sequence(
-            [&] {
-                const pid_t child = ::fork();
-                ASSERT_GE(child, 0);
-                if (child == 0) {
-                    StopAtSave(n);
-                    try {
-                        UninstallProduct("Tool");
-                    } catch (...) {
-                        ::_exit(2);
+        int kills = 0;
+        for (int n = 1;; ++n) {
+            const std::string when = (reinstall ? "reinstalled, " : "") + std::string("killed at save ") + std::to_string(n);
+            platform::TempRootDir other;
+            platform::ScopedSystemRoot here(other.Path());
+            bool finished = false;
+            Sequence sequence{reinstall, {}, {}};
+            run(sequence,
+                [&] {
+                    const pid_t child = ::fork();
+                    ASSERT_GE(child, 0);
+                    if (child == 0) {
+                        StopAtSave(n);
+                        try {
+                            UninstallProduct("Tool");
+                        } catch (...) {
+                            ::_exit(2);
+                        }
+                        ::_exit(0);
                     }
-                    ::_exit(0);
-                }
-                int status = 0;
-                ASSERT_EQ(::waitpid(child, &status, 0), child);
-                ASSERT_TRUE(WIFEXITED(status));
-                finished = WEXITSTATUS(status) == 0;
-                if (!finished) {
-                    ASSERT_EQ(WEXITSTATUS(status), 9);
-                    ExpectFinishableFromTheInstallation("Tool", "killed at save " + std::to_string(n));
-                }
-            },
-            afterTool, afterOther, other.Path());
-        if (finished) break;
-        ++kills;
-        EXPECT_EQ(afterTool, expectedAfterTool) << "killed at save " << n;
-        EXPECT_EQ(afterOther, expectedAfterOther) << "killed at save " << n;
+                    int status = 0;
+                    ASSERT_EQ(::waitpid(child, &status, 0), child);
+                    ASSERT_TRUE(WIFEXITED(status));
+                    finished = WEXITSTATUS(status) == 0;
+                    if (!finished) {
+                        ASSERT_EQ(WEXITSTATUS(status), 9);
+                        ExpectFinishableFromTheInstallation("Tool", when);
+                    }
+                },
+                other.Path());
+            if (finished) break;
+            ++kills;
+            EXPECT_EQ(sequence.afterTool, expected.afterTool) << when;
+            EXPECT_EQ(sequence.afterOther, expected.afterOther) << when;
+        }
+        EXPECT_GE(kills, 5);
     }
-    EXPECT_GE(kills, 5);
 }
 
 // A full disk: nothing the registry had to record is recorded, so no shared
