@@ -267,7 +267,7 @@ std::string UninstallKeyOf(const std::string& productName) {
 // database engine; 4. empty folders; 5. the key removed, or the log of what
 // is left written; 6. after the key, the uninstaller, the shortcuts and
 // their folders.
-UninstallResult UninstallProduct(const std::string& productName) {
+UninstallResult UninstallProduct(const std::string& productName, const std::string& runningUninstaller) {
     const std::string name = platform::TrimControls(productName);
     if (name.empty() || name.find('\\') != std::string::npos)
         throw EUninstall("\"" + productName + "\" is not the name of an installed product");
@@ -325,10 +325,11 @@ UninstallResult UninstallProduct(const std::string& productName) {
 
     // 2. Every file but the uninstaller and the shortcuts goes now.
     const std::string uninstaller = RegisteredUninstaller(key, name);
+    const std::string self = platform::AsciiUpper(FullDrivePath(runningUninstaller));
     auto last = [&](const std::string& path) {
         const std::string upper = platform::AsciiUpper(path);
         const std::string extension = platform::ExtractFileExt(upper);
-        return upper == uninstaller || extension == ".LNK" || extension == ".URL";
+        return upper == uninstaller || upper == self || extension == ".LNK" || extension == ".URL";
     };
     std::vector<std::string> folders;
     std::vector<const ListedFile*> lastOnes;

@@ -23,8 +23,8 @@
 // stamps, still to be removed). A note is trusted only while no count holds
 // the file again (a later install or another product).
 //
-// The registered uninstaller (the program "UninstallString" names) and the
-// product's shortcuts (".LNK" and ".URL" files of the log) go last, after the
+// The uninstaller (the program "UninstallString" names, and the one
+// running) and the product's shortcuts (".LNK" and ".URL" files of the log) go last, after the
 // key is removed and only when everything else went: until then the key
 // names an uninstaller that is there to finish the work. When something
 // stays, the key stays with a log of only the files left, each with the
@@ -88,7 +88,9 @@ struct UninstallResult {
 std::string UninstallKeyOf(const std::string& productName);
 
 // Removes the product of that (trimmed) name; raises EUninstall.
-UninstallResult UninstallProduct(const std::string& productName);
+// runningUninstaller is the Windows path of the uninstaller program doing
+// it, when it lies in the root: it goes last, as the registered one does.
+UninstallResult UninstallProduct(const std::string& productName, const std::string& runningUninstaller = {});
 
 // The product whose uninstall log lists the file (a full Windows path),
 // for an uninstaller started without its argument; "" when none does.

@@ -162,6 +162,17 @@ TEST_F(Uninstaller, TheInstalledUninstallerRemovesTheShippedProduct) {
     // Started by its shortcut, which names no product: it finds its own.
     const std::filesystem::path installed = platform::Files().HostPath(product + "\\Uninstall.exe");
     std::filesystem::permissions(installed, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    // The program in use: the run stops short of the key and keeps the
+    // uninstaller and the shortcuts to be started again.
+    root.Root().Facts().SetInUse(product + "\\voreled.exe", true);
+    EXPECT_EQ(Run(installed, ""), 1) << output;
+    EXPECT_NE(output.find("uninstall: could not remove " + product + "\\voreled.exe (in use)\n"), std::string::npos)
+        << output;
+    EXPECT_TRUE(Exists(product + "\\Uninstall.exe"));
+    for (const char* link : {"Uninstall Vorel Electronics.LNK", "Vorel Electronics.LNK"})
+        EXPECT_TRUE(Exists(std::string(kStartMenuFolder) + "\\" + link)) << link;
+    EXPECT_TRUE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kProductKey + 1));
+    root.Root().Facts().SetInUse(product + "\\voreled.exe", false);
     EXPECT_EQ(Run(installed, ""), 0) << output;
     EXPECT_NE(output.find("removed " + product + "\\voreled.exe\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Vorel Electronics was removed\n"), std::string::npos) << output;

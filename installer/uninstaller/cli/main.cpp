@@ -59,15 +59,15 @@ int main(int argc, char** argv) {
     std::string product;
     for (int i = 1; i < argc; ++i) product += (i > 1 ? " " : "") + std::string(argv[i]);
     try {
+        const std::string self = OwnWindowsPath();
         if (product.find_first_not_of(' ') == std::string::npos) {
-            const std::string self = OwnWindowsPath();
             product = self.empty() ? std::string() : installer::FindProductListing(self);
             if (product.empty()) {
                 std::fprintf(stderr, "uninstall: name the product to remove (uninstall PRODUCT NAME)\n");
                 return 1;
             }
         }
-        const installer::UninstallResult result = installer::UninstallProduct(product);
+        const installer::UninstallResult result = installer::UninstallProduct(product, self);
         for (const std::string& path : result.removed) std::printf("removed %s\n", path.c_str());
         for (const UninstallItem& item : result.kept) std::printf("kept %s\n", Described(item, product).c_str());
         for (const UninstallItem& item : result.failed)
