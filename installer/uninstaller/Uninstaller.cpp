@@ -329,7 +329,9 @@ UninstallResult UninstallProduct(const std::string& productName, const std::stri
     auto last = [&](const std::string& path) {
         const std::string upper = platform::AsciiUpper(path);
         const std::string extension = platform::ExtractFileExt(upper);
-        return upper == uninstaller || upper == self || extension == ".LNK" || extension == ".URL";
+        // A setup without the uninstaller component logs it as a plain file of its usual name.
+        return upper == uninstaller || upper == self || platform::ExtractFileName(upper) == "UNINSTALL.EXE" ||
+               extension == ".LNK" || extension == ".URL";
     };
     std::vector<std::string> folders;
     std::vector<const ListedFile*> lastOnes;

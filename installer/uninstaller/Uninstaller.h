@@ -23,8 +23,8 @@
 // stamps, still to be removed). A note is trusted only while no count holds
 // the file again (a later install or another product).
 //
-// The uninstaller (the program "UninstallString" names, and the one
-// running) and the product's shortcuts (".LNK" and ".URL" files of the log) go last, after the
+// The uninstaller (the program "UninstallString" names, the one running,
+// and any logged "Uninstall.exe") and the product's shortcuts (".LNK" and ".URL" files of the log) go last, after the
 // key is removed and only when everything else went: until then the key
 // names an uninstaller that is there to finish the work. When something
 // stays, the key stays with a log of only the files left, each with the

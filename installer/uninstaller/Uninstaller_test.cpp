@@ -162,10 +162,11 @@ TEST_F(Uninstaller, TheInstalledUninstallerRemovesTheShippedProduct) {
     // Started by its shortcut, which names no product: it finds its own.
     const std::filesystem::path installed = platform::Files().HostPath(product + "\\Uninstall.exe");
     std::filesystem::permissions(installed, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
-    // The program in use: the run stops short of the key and keeps the
-    // uninstaller and the shortcuts to be started again.
+    // The program in use: a run (here of another copy of the uninstaller)
+    // stops short of the key and keeps the installed uninstaller and the
+    // shortcuts to be started again.
     root.Root().Facts().SetInUse(product + "\\voreled.exe", true);
-    EXPECT_EQ(Run(installed, ""), 1) << output;
+    EXPECT_EQ(Run(VOREL_BIN_DIR "/uninstall", "Vorel Electronics"), 1) << output;
     EXPECT_NE(output.find("uninstall: could not remove " + product + "\\voreled.exe (in use)\n"), std::string::npos)
         << output;
     EXPECT_TRUE(Exists(product + "\\Uninstall.exe"));
