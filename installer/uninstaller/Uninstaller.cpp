@@ -231,7 +231,6 @@ struct LeftForLater {
     void Add(const ListedFile& file) {
         if (file.released) released.emplace_back(file.path, *file.released);
         for (const UninstallLogEntry& entry : file.entries) entries.push_back({file.path, entry.stamp});
-        // Files of a log without numbers left, or whose count no product kept: judged by the stamps alone.
     }
 };
 
