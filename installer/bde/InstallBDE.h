@@ -106,6 +106,8 @@ private:
     void AttachGrabCall();
     void RenameToNewConfig(const std::string& newConfigFile, const std::string& configDir);
     std::string ProgramDir();
+    // The product's uninstall key when this install is logged there, else "".
+    std::string ProductKey();
 
     std::unique_ptr<TBDEFileSet> fileSet_;
     TGrabCall* grabCall_ = nullptr;
@@ -114,6 +116,8 @@ private:
     std::string targetConfigFile_;
     std::string configDir_;
     std::string configFileName_;
+    // The engine's use is counted in the save of the log entry.
+    bool useCountWithLog_ = false;
 };
 
 }  // namespace installer

@@ -125,8 +125,11 @@ private:
     void InitFromPath(const std::string& sourcePath);
     void AfterInstallSteps();
     void Keep();
-    // True when an earlier install of the product left dest and it changed since.
-    bool ChangedSinceInstalled(const std::string& dest);
+    // True when an earlier install of the product left dest and it changed
+    // since; under a log without stamps, when it differs from the shipped file.
+    bool ChangedByUser(const std::string& dest);
+    bool ShippedBytesDiffer(const std::string& dest);
+    void NotePlacing(const std::string& dest);
     void Extract();
     void RegisterDelayedReplace();
     void ExtractWith(TTmslCompress& compressor);
@@ -162,6 +165,8 @@ private:
     // This run wrote the destination or found it the same as its own; a file
     // kept otherwise is not this product's to remove.
     bool installedHere_ = false;
+    // The shared count goes with the log entry, in WriteUninstallEntries.
+    bool countWithLog_ = false;
     std::string extractName_;
     bool distributionNetFile_ = false;
     std::string compressedInto_;

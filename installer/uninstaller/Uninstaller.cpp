@@ -6,6 +6,7 @@
 
 #include "installer/base/ApiRoutines.h"
 #include "installer/components/ShellFolders.h"
+#include "installer/registry/ChangedSinceInstalled.h"
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/UninstallFiles.h"
 #include "installer/uninstaller/EngineRelease.h"
@@ -123,13 +124,13 @@ Release ReleaseOnce(const std::string& key, const std::string& upper, const std:
 // Why a file the logs list must stay although no product counts it, or ""
 // when it is as this product left it. Logs without stamps know nothing else.
 std::string ReasonToKeep(const std::string& path, const std::vector<std::string>& stamps) {
-    const std::string now = FileStamp(path);
-    bool installed = false;
-    for (const std::string& stamp : stamps) {
-        if (stamp.empty() || stamp == now) return {};
-        installed |= stamp != kFoundStamp;
+    switch (ChangedSinceInstalled(path, stamps)) {
+        case SinceInstalled::Changed: return " (changed since it was installed)";
+        case SinceInstalled::Found: return " (it was there before the install)";
+        case SinceInstalled::AsLeft:
+        case SinceInstalled::Unstamped: break;
     }
-    return installed ? " (changed since it was installed)" : " (it was there before the install)";
+    return {};
 }
 
 // Removes the empty folders below a product folder and lists the files there

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "installer/components/EngineContext.h"
 #include "installer/components/Messages.h"
 #include "setupwizard/framework/WizardInstall.h"
 
@@ -29,6 +30,26 @@ TGoodInstallForm::TGoodInstallForm(QWidget* owner, installer::EngineContext& con
     AddLabel("Label1",
              "The software has been properly installed. You may start the software by clicking on the icon.", 38,
              TAlign::Top);
+}
+
+void TGoodInstallForm::InitControls() {
+    static const std::vector<std::string> none;
+    const std::vector<std::string>& kept = Context() ? Context()->KeptChangedFiles : none;
+    if (!kept.empty() && !KeptFiles) {
+        AddSpacer("Label2", 13, TAlign::Top);
+        KeptLabel = AddLabel("KeptLabel",
+                             "Setup did not replace these files because they were changed after they were installed:",
+                             0, TAlign::Top);
+        KeptFiles = AddTextBox("KeptFiles", TAlign::Client);
+        KeptFiles->setLineWrapMode(QTextEdit::NoWrap);
+        KeptFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    if (KeptFiles) {
+        QString lines;
+        for (const std::string& path : kept) lines += (lines.isEmpty() ? "" : "\n") + QString::fromStdString(path);
+        KeptFiles->setPlainText(lines);
+    }
+    TStandardPageForm::InitControls();
 }
 
 const TFormClass& TGoodInstallForm::Class() {

@@ -1,6 +1,7 @@
 #pragma once
 // The end pages: setup complete, setup incomplete and the reboot question.
 #include <QButtonGroup>
+#include <QTextEdit>
 
 #include "setupwizard/framework/BaseInstallDlg.h"
 #include "setupwizard/pages/StandardPage.h"
@@ -10,11 +11,17 @@ class QRadioButton;
 
 namespace setupwizard {
 
+// Setup complete; below its text, the files the install kept because they
+// changed since they were installed, when there are any.
 class TGoodInstallForm : public TStandardPageForm {
     Q_OBJECT
 public:
     TGoodInstallForm(QWidget* owner, installer::EngineContext& context);
     static const TFormClass& Class();
+    void InitControls() override;
+
+    installer::TTranslateLabel* KeptLabel = nullptr;
+    QTextEdit* KeptFiles = nullptr;  // one path a line
 };
 
 class TBadInstallForm : public TStandardPageForm {
