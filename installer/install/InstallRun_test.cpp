@@ -351,6 +351,7 @@ TEST_F(InstallRun, AChangedDataFileKeptUnderTheVersionRuleOutlivesTheUninstall) 
     }
     EXPECT_TRUE(UninstallProduct("Vorel").keyRemoved);
     EXPECT_FALSE(Exists(kProgramDest));
+    ASSERT_TRUE(Exists(kDataDest));
     EXPECT_EQ(ReadRootFile(kDataDest), "the user's records");
 }
 

@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "installer/components/EngineContext.h"
@@ -36,18 +38,29 @@ void TGoodInstallForm::InitControls() {
     static const std::vector<std::string> none;
     const std::vector<std::string>& kept = Context() ? Context()->KeptChangedFiles : none;
     if (!kept.empty() && !KeptFiles) {
-        AddSpacer("Label2", 13, TAlign::Top);
-        KeptLabel = AddLabel("KeptLabel",
-                             "Setup did not replace these files because they were changed after they were installed:",
-                             0, TAlign::Top);
-        KeptFiles = AddTextBox("KeptFiles", TAlign::Client);
-        KeptFiles->setLineWrapMode(QTextEdit::NoWrap);
-        KeptFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // Made once the install is done, on a page that may be showing already.
+        for (QWidget* made :
+             {static_cast<QWidget*>(AddSpacer("Label2", 13, TAlign::Top)),
+              static_cast<QWidget*>(KeptLabel = AddLabel("KeptLabel",
+                                                         "Setup did not replace these files because they were "
+                                                         "changed after they were installed:",
+                                                         0, TAlign::Top)),
+              static_cast<QWidget*>(KeptFiles = AddTextBox("KeptFiles", TAlign::Client))})
+            made->show();
+        // A long path breaks where the box ends instead of hiding its file name.
+        KeptFiles->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
     if (KeptFiles) {
         QString lines;
         for (const std::string& path : kept) lines += (lines.isEmpty() ? "" : "\n") + QString::fromStdString(path);
         KeptFiles->setPlainText(lines);
+        // A hanging indent: the broken part of a long path reads as its own.
+        QTextCursor all(KeptFiles->document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat hanging;
+        hanging.setLeftMargin(16);
+        hanging.setTextIndent(-16);
+        all.mergeBlockFormat(hanging);
     }
     TStandardPageForm::InitControls();
 }
