@@ -376,10 +376,14 @@ bool EndedAtSave(int n, const std::function<void()>& step) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 9;
 }
 
-void InstallVorel() {
+// The product with the engine, from the archive built before unless build.
+void InstallVorel(bool build = false) {
     RecordingAppServices services;
     TestSetup setup(std::vector<std::string>{"-sD:\\SETUP"}, [](TreeBuilder& b, TestSetup&) { AddEngineInstaller(b); });
-    setup.Build();
+    if (build) {
+        setup.Build();
+        return;
+    }
     setup.Install().OwnerFormActivate();
     ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
 }
@@ -432,6 +436,11 @@ void AnotherProductUsesTheEngine() {
     RegWriteString(4, kEngineKey, "UseCount", std::to_string(std::stoi(RegReadString(4, kEngineKey, "UseCount", "0")) + 1));
 }
 
+// A file's bytes, or "<missing>".
+std::string BytesOf(const std::string& path) {
+    return platform::Files().FileExists(path) ? ReadRootFile(path) : std::string("<missing>");
+}
+
 // After the sequence: the other product on the engine, then this product
 // uninstalled (the other's files stay byte for byte, counted once), then the
 // other one (nothing of either is left).
@@ -439,8 +448,8 @@ void ExpectBothProductsLeaveCleanly(const std::string& when) {
     AnotherProductUsesTheEngine();
     UninstallProduct("Vorel");
     for (const std::string& name : kEngineFiles)
-        EXPECT_EQ(ReadRootFile(kDefaultEngineDir + "\\" + name), EngineFileText(name)) << name << " " << when;
-    EXPECT_EQ(ReadRootFile("C:\\Other\\other.exe"), "the other product") << when;
+        EXPECT_EQ(BytesOf(kDefaultEngineDir + "\\" + name), EngineFileText(name)) << name << " " << when;
+    EXPECT_EQ(BytesOf("C:\\Other\\other.exe"), "the other product") << when;
     EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kUninstallRoot + "\\Vorel")) << when;
     ExpectCountsAsLogged(when + ", the product uninstalled");
 
@@ -460,13 +469,21 @@ void ExpectBothProductsLeaveCleanly(const std::string& when) {
 TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProductsLeaveNothing) {
     enum Stopped { kInstall, kReinstall, kUninstall };
     for (const Stopped stopped : {kInstall, kReinstall, kUninstall}) {
+        // The root every stop starts from: the distribution built and, unless
+        // the install itself stops, the product installed.
+        platform::TempRootDir start;
+        {
+            platform::ScopedSystemRoot root{start.Path()};
+            PrepareSources();
+            PlaceInstallLibrary();
+            ASSERT_NO_FATAL_FAILURE(InstallVorel(true));
+            if (stopped != kInstall) ASSERT_NO_FATAL_FAILURE(InstallVorel());
+        }
         int ends = 0;
         for (int n = 1;; ++n) {
             platform::TempRootDir dir;
+            dir.CopyFrom(start.Path());
             platform::ScopedSystemRoot root{dir.Path()};
-            PrepareSources();
-            PlaceInstallLibrary();
-            if (stopped != kInstall) ASSERT_NO_FATAL_FAILURE(InstallVorel());
             const bool ended = EndedAtSave(n, [&] {
                 if (stopped == kUninstall)
                     UninstallProduct("Vorel");
@@ -480,7 +497,7 @@ TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProducts
             ASSERT_NO_FATAL_FAILURE(InstallVorel()) << when;
             ExpectCountsAsLogged(when);
             for (const std::string& name : kEngineFiles)
-                EXPECT_EQ(ReadRootFile(kDefaultEngineDir + "\\" + name), EngineFileText(name)) << name << " " << when;
+                EXPECT_EQ(BytesOf(kDefaultEngineDir + "\\" + name), EngineFileText(name)) << name << " " << when;
             EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kUninstallRoot + "\\Vorel\\Released")) << when;
             ExpectBothProductsLeaveCleanly(when);
             if (::testing::Test::HasFailure()) return;
