@@ -5,7 +5,13 @@
 // at the next restart, extracts the file from the archive (asking for
 // disks, downloading a net archive), then registers it (help directory,
 // shared-library counter, self-registration) and records it for the
-// uninstaller.
+// uninstaller. A file the product's log will list is counted in the save of
+// its log entry; a new one is noted below the product's key ("Placing")
+// before it is written, so that a stopped run does not take it for an
+// earlier owner's, and a stopped uninstall's note of it ("Released") is
+// taken back in that save. A file an earlier install left that changed
+// since (ChangedSinceInstalled; under a log without stamps, one whose bytes
+// differ from the shipped file's) is kept and named in KeptChangedFiles.
 #include <cstdint>
 #include <memory>
 #include <string>
