@@ -25,6 +25,36 @@ TFormClass MakeClass(const char* name) {
 void AssignEndPage(TCustomBaseInstallDlg& dialog) {
     if (auto* page = dynamic_cast<TStandardPageForm*>(dialog.Form.data())) AssignStandalonePage(*page, dialog);
 }
+
+// Below the page's own controls: the files the install kept because they
+// changed since they were installed, one a line, when there are any. Made
+// once the install is done, on a page that may be showing already.
+void ShowKeptFiles(TStandardPageForm& page, QTextEdit*& box) {
+    static const std::vector<std::string> none;
+    const std::vector<std::string>& kept = page.Context() ? page.Context()->KeptChangedFiles : none;
+    if (!kept.empty() && !box) {
+        for (QWidget* made :
+             {static_cast<QWidget*>(page.AddSpacer("KeptSpacer", 13, TAlign::Top)),
+              static_cast<QWidget*>(page.AddLabel(
+                  "KeptLabel", "Setup did not replace these files because they were changed after they were installed:",
+                  0, TAlign::Top)),
+              static_cast<QWidget*>(box = page.AddTextBox("KeptFiles", TAlign::Client))})
+            made->show();
+        // A long path breaks where the box ends instead of hiding its file name.
+        box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+    if (!box) return;
+    QString lines;
+    for (const std::string& path : kept) lines += (lines.isEmpty() ? "" : "\n") + QString::fromStdString(path);
+    box->setPlainText(lines);
+    // A hanging indent: the broken part of a long path reads as its own.
+    QTextCursor all(box->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat hanging;
+    hanging.setLeftMargin(16);
+    hanging.setTextIndent(-16);
+    all.mergeBlockFormat(hanging);
+}
 }  // namespace
 
 TGoodInstallForm::TGoodInstallForm(QWidget* owner, installer::EngineContext& context)
@@ -35,33 +65,7 @@ TGoodInstallForm::TGoodInstallForm(QWidget* owner, installer::EngineContext& con
 }
 
 void TGoodInstallForm::InitControls() {
-    static const std::vector<std::string> none;
-    const std::vector<std::string>& kept = Context() ? Context()->KeptChangedFiles : none;
-    if (!kept.empty() && !KeptFiles) {
-        // Made once the install is done, on a page that may be showing already.
-        for (QWidget* made :
-             {static_cast<QWidget*>(AddSpacer("Label2", 13, TAlign::Top)),
-              static_cast<QWidget*>(KeptLabel = AddLabel("KeptLabel",
-                                                         "Setup did not replace these files because they were "
-                                                         "changed after they were installed:",
-                                                         0, TAlign::Top)),
-              static_cast<QWidget*>(KeptFiles = AddTextBox("KeptFiles", TAlign::Client))})
-            made->show();
-        // A long path breaks where the box ends instead of hiding its file name.
-        KeptFiles->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    }
-    if (KeptFiles) {
-        QString lines;
-        for (const std::string& path : kept) lines += (lines.isEmpty() ? "" : "\n") + QString::fromStdString(path);
-        KeptFiles->setPlainText(lines);
-        // A hanging indent: the broken part of a long path reads as its own.
-        QTextCursor all(KeptFiles->document());
-        all.select(QTextCursor::Document);
-        QTextBlockFormat hanging;
-        hanging.setLeftMargin(16);
-        hanging.setTextIndent(-16);
-        all.mergeBlockFormat(hanging);
-    }
+    ShowKeptFiles(*this, KeptFiles);
     TStandardPageForm::InitControls();
 }
 
@@ -119,6 +123,7 @@ void TRebootForm::SetItemIndex(int index) {
 QRadioButton* TRebootForm::Item(int index) const { return qobject_cast<QRadioButton*>(items_.button(index)); }
 
 void TRebootForm::InitControls() {
+    ShowKeptFiles(*this, KeptFiles);
     TStandardPageForm::InitControls();
     guard_ = true;
     SetItemIndex(1);

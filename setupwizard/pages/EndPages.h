@@ -20,7 +20,6 @@ public:
     static const TFormClass& Class();
     void InitControls() override;
 
-    installer::TTranslateLabel* KeptLabel = nullptr;
     QTextEdit* KeptFiles = nullptr;  // one path a line
 };
 
@@ -32,7 +31,8 @@ public:
     installer::TTranslateLabel* TopLabel = nullptr;
 };
 
-// The reboot question: the radio group RG, Yes first, No second.
+// The reboot question: the radio group RG, Yes first, No second; below it,
+// as on Setup complete, the changed files the install kept.
 class TRebootForm : public TStandardPageForm {
     Q_OBJECT
 public:
@@ -44,6 +44,7 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
     QRadioButton* Item(int index) const;
+    QTextEdit* KeptFiles = nullptr;  // one path a line
 
     void InitControls() override;
     void RGClick();
