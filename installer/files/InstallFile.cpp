@@ -963,6 +963,7 @@ void TCustomInstallFile::WriteUninstallEntries(const std::string& registryKey) {
         if (!AddUninstallFile(registryKey, target, stamp))
             throw IECustomInstallFile("Could not write the uninstall entry of the following file :%s:", {fileName_});
     }
+    WriteWithLogEntry(registryKey);
     if (!batch.Commit())
         throw IECustomInstallFile("Could not write the uninstall entry of the following file :%s:", {fileName_});
 }

@@ -126,6 +126,8 @@ protected:
     void AfterConstruction() override;
     void BeforeDestruction() override;
     void Loaded() override;
+    // What belongs in the save of the file's log entry besides it (raises on a failed write).
+    virtual void WriteWithLogEntry(const std::string& /*registryKey*/) {}
 
 private:
     void InitFromPath(const std::string& sourcePath);
