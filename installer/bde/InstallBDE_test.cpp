@@ -423,6 +423,7 @@ void AnotherProductUsesTheEngine() {
     const std::string log = kUninstallRoot + "\\Other";
     registry.CreateKey(kMachine, log + "\\Files");
     registry.CreateKey(kMachine, log + "\\BDE");
+    registry.CreateKey(kMachine, kSharedDlls);
     int n = 0;
     for (const std::string& name : kEngineFiles) {
         const std::string file = kDefaultEngineDir + "\\" + name;
@@ -441,11 +442,11 @@ std::string BytesOf(const std::string& path) {
     return platform::Files().FileExists(path) ? ReadRootFile(path) : std::string("<missing>");
 }
 
-// After the sequence: the other product on the engine, then this product
-// uninstalled (the other's files stay byte for byte, counted once), then the
-// other one (nothing of either is left).
-void ExpectBothProductsLeaveCleanly(const std::string& when) {
-    AnotherProductUsesTheEngine();
+// After the sequence: the other product on the engine (unless it came
+// already), then this product uninstalled (the other's files stay byte for
+// byte, counted once), then the other one (nothing of either is left).
+void ExpectBothProductsLeaveCleanly(const std::string& when, bool otherThere) {
+    if (!otherThere) AnotherProductUsesTheEngine();
     UninstallProduct("Vorel");
     for (const std::string& name : kEngineFiles)
         EXPECT_EQ(BytesOf(kDefaultEngineDir + "\\" + name), EngineFileText(name)) << name << " " << when;
@@ -462,13 +463,14 @@ void ExpectBothProductsLeaveCleanly(const std::string& when) {
 }
 
 // An install, a reinstall or an uninstall ended at any of its registry saves,
-// then the product installed again: every count says how many installs use
-// its file, and both products on the engine leave nothing when they go. A
-// stopped uninstall's notes of what it counted off do not outlive the
-// install that counts the files again.
+// then the product installed again (after another product came to the
+// engine, or before): every count says how many installs use its file, and
+// both products on the engine leave nothing when they go. A stopped
+// uninstall's notes of what it counted off do not outlive the install that
+// counts the files again.
 TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProductsLeaveNothing) {
-    enum Stopped { kInstall, kReinstall, kUninstall };
-    for (const Stopped stopped : {kInstall, kReinstall, kUninstall}) {
+    enum Stopped { kInstall, kInstallThenOther, kReinstall, kUninstall };
+    for (const Stopped stopped : {kInstall, kInstallThenOther, kReinstall, kUninstall}) {
         // The root every stop starts from: the distribution built and, unless
         // the install itself stops, the product installed.
         platform::TempRootDir start;
@@ -477,7 +479,7 @@ TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProducts
             PrepareSources();
             PlaceInstallLibrary();
             ASSERT_NO_FATAL_FAILURE(InstallVorel(true));
-            if (stopped != kInstall) ASSERT_NO_FATAL_FAILURE(InstallVorel());
+            if (stopped == kReinstall || stopped == kUninstall) ASSERT_NO_FATAL_FAILURE(InstallVorel());
         }
         int ends = 0;
         for (int n = 1;; ++n) {
@@ -492,14 +494,15 @@ TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProducts
             });
             if (!ended) break;
             ++ends;
-            const std::string when = std::string(stopped == kInstall ? "install" : stopped == kReinstall ? "reinstall" : "uninstall") +
-                                     " ended at save " + std::to_string(n);
+            const char* names[] = {"install", "install (another product next)", "reinstall", "uninstall"};
+            const std::string when = std::string(names[stopped]) + " ended at save " + std::to_string(n);
+            if (stopped == kInstallThenOther) AnotherProductUsesTheEngine();
             ASSERT_NO_FATAL_FAILURE(InstallVorel()) << when;
             ExpectCountsAsLogged(when);
             for (const std::string& name : kEngineFiles)
                 EXPECT_EQ(BytesOf(kDefaultEngineDir + "\\" + name), EngineFileText(name)) << name << " " << when;
             EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kUninstallRoot + "\\Vorel\\Released")) << when;
-            ExpectBothProductsLeaveCleanly(when);
+            ExpectBothProductsLeaveCleanly(when, stopped == kInstallThenOther);
             if (::testing::Test::HasFailure()) return;
         }
         EXPECT_GE(ends, 5);
