@@ -795,10 +795,11 @@ bool TCustomInstallFile::IncrementSharedDLLCount() {
     const std::string longPath = GetDestPath();
     const std::string shortPath = GetShortPathName(longPath);
     // The uses a stopped uninstall of this product counted off while its log
-    // kept their entries: the next uninstall counts them off again.
+    // kept their entries: the next uninstall counts them off again. Taken
+    // back only with the note, in the save of the log entry.
     const std::string key = ProductKey(Context());
     const std::string upper = platform::AsciiUpper(longPath);
-    const bool released = !key.empty() && HasNote(key + kReleased, upper);
+    const bool released = countWithLog_ && HasNote(key + kReleased, upper);
     int uses = 1 + (released ? LoggedEntries(key, upper) : 0);
     auto counted = [&](std::int32_t count) {
         for (; uses > 0; --uses) count = CountedOnce(count);
