@@ -8,7 +8,9 @@
 #include "installer/bde/BdeText.h"
 #include "installer/bde/GrabCall.h"
 #include "installer/bde/InstallLibrary.h"
+#include "installer/bde/leftovers/MergeLeftovers.h"
 #include "installer/components/EngineContext.h"
+#include "installer/components/InstallRoot.h"
 #include "installer/components/StandardPathSpecifiers.h"
 #include "installer/components/TamselPath.h"
 #include "installer/files/InstallFile.h"
@@ -330,14 +332,29 @@ std::string FreeTemplateName(const std::string& dir, const std::string& shipped)
 
 }  // namespace
 
+std::string TInstallBDE::ProductKey() {
+    TInstallRoot* install = Context().GlobalInstall;
+    if (!install || !Uninstall) return {};
+    return "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + platform::TrimControls(install->ProductName());
+}
+
 void TInstallBDE::Install() {
+    useCountWithLog_ = false;
     CheckLanguage();
     // Whether another install registered the engine before this one.
     const bool registered = !platform::IsBlank(RegReadString(kMachine, kBdeKey, "DLLPATH", ""));
     TInstallLibrary library(ProgramDir());
+    // An engine this install registers is used by nobody until its log says
+    // so: a run stopped after "DLLPATH" leaves no other product's use behind.
+    if (!registered && !platform::ParseCount(RegReadString(kMachine, kBdeKey, "UseCount", "")))
+        RegWriteString(kMachine, kBdeKey, "UseCount", "0");
+    const std::string productKey = ProductKey();
+    if (!productKey.empty()) RemoveMergeLeftovers(productKey);
     TCustomInstallFile& config = ConfigFileComponent();
     const std::string shippedName = config.DestName();
     config.SetDestName(FreeTemplateName(config.GetFullDestDir(), shippedName));
+    if (!productKey.empty() && !NoteMergeTemplate(productKey, AddBackslash(config.GetFullDestDir()) + config.DestName()))
+        throw IEInstallBDE("Could not write the uninstall information of the Borland Database Engine");
     {
         platform::ScopeExit restore([&] { config.SetDestName(shippedName); });
         TFileContainer::Install();
@@ -347,7 +364,9 @@ void TInstallBDE::Install() {
     // must not make itself the engine's only user.
     if (registered && !platform::ParseCount(RegReadString(kMachine, kBdeKey, "UseCount", "")))
         RegWriteString(kMachine, kBdeKey, "UseCount", "1");
-    library.IncrementIDAPIUseCount();
+    // A use the log will list is counted in the save of its log entry.
+    useCountWithLog_ = !productKey.empty();
+    if (!useCountWithLog_) library.IncrementIDAPIUseCount();
 }
 
 void TInstallBDE::RenameToNewConfig(const std::string& newConfigFile, const std::string& configDir) {
@@ -492,12 +511,17 @@ void TInstallBDE::CaptureSQLLinkEntries() {
 }
 
 void TInstallBDE::WriteUninstallEntries(const std::string& registryKey) {
-    // The entry count is read, then written: one step for other setups.
-    platform::RegistryStore::UpdateLock update(platform::Registry(), platform::RegRoot::LocalMachine);
+    // The engine's use, the log entry that lists it and the end of the
+    // merge's note are one save: a run killed anywhere counts it once or not at all.
+    platform::RegistryStore::Batch batch(platform::Registry(), platform::RegRoot::LocalMachine);
+    if (useCountWithLog_) TInstallLibrary(ProgramDir()).IncrementIDAPIUseCount();
+    useCountWithLog_ = false;
     const std::string key = registryKey + "\\BDE";
     // An unreadable count starts again.
     const int entries = platform::ParseCount(RegReadString(kMachine, key, "Entries", "0")).value_or(0);
     RegWriteString(kMachine, key, "Entries", std::to_string(entries + 1));
+    if (!ForgetMergeTemplate(registryKey) || !batch.Commit())
+        throw IEInstallBDE("Could not write the uninstall information of the Borland Database Engine");
 }
 
 }  // namespace installer

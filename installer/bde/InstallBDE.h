@@ -11,7 +11,10 @@
 // configuration file of its name, "CONFIGFILE01" names the merged file only
 // once it is complete (with its stamp in "ConfigStamp", for the uninstall),
 // and an engine registered with a "UseCount" no number holds counts as used
-// by another product.
+// by another product. An engine this install registers gets "UseCount" 0
+// before "DLLPATH"; the install's use is counted in the save of its log
+// entry ("BDE\Entries" below the product's uninstall key). What a stopped
+// merge left is removed first (leftovers/MergeLeftovers.h).
 //
 // Which files it carries is decided while the setup is configured, through
 // its driver and SQL-link options and the file set of the installed engine's
@@ -106,6 +109,8 @@ private:
     void AttachGrabCall();
     void RenameToNewConfig(const std::string& newConfigFile, const std::string& configDir);
     std::string ProgramDir();
+    // The product's uninstall key when this install is logged there, else "".
+    std::string ProductKey();
 
     std::unique_ptr<TBDEFileSet> fileSet_;
     TGrabCall* grabCall_ = nullptr;
@@ -114,6 +119,8 @@ private:
     std::string targetConfigFile_;
     std::string configDir_;
     std::string configFileName_;
+    // The engine's use is counted in the save of the log entry.
+    bool useCountWithLog_ = false;
 };
 
 }  // namespace installer

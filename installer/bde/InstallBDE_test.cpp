@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "installer/bde/GrabCall.h"
 #include "installer/registry/UninstallFiles.h"
 #include "installer/translator/IException.h"
+#include "installer/uninstaller/Uninstaller.h"
 #include "platform/core/hostio/HostIo.h"
+#include "platform/core/runtime/Text.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/SysrootFiles.h"
 #include "testkit/files/TempDir.h"
@@ -112,6 +119,10 @@ TEST_F(EngineInstall, AnInstalledEngineIsUpdatedWhereItLivesAndItsAliasesSurvive
     RegWriteString(4, kEngineKey, "UseCount", "99999999999999999999");
     std::string afterFirst;
     for (int run = 1; run <= 2; ++run) {
+        // What a merge stopped in the middle left, beside a file of the user's.
+        if (run == 2)
+            for (const char* name : {"IDAPI32.CFG.Ab12Cd", "idapi32.cnf.x9Y8z7", "IDAPI32.CFG.bak"})
+                WriteRootFile(std::string("C:\\BDE\\") + name, "partial\n");
         auto setup = MakeSetup();
         setup->Install().OwnerFormActivate();
         ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
@@ -129,6 +140,9 @@ TEST_F(EngineInstall, AnInstalledEngineIsUpdatedWhereItLivesAndItsAliasesSurvive
         EXPECT_EQ(Reg(kUninstallBde, "Entries"), std::to_string(run));
         EXPECT_EQ(Reg(kEngineKey, "UseCount"), std::to_string(run + 1));
     }
+    EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG.Ab12Cd"));
+    EXPECT_FALSE(Exists("C:\\BDE\\idapi32.cnf.x9Y8z7"));
+    EXPECT_EQ(ReadRootFile("C:\\BDE\\IDAPI32.CFG.bak"), "partial\n");
 }
 
 TEST_F(EngineInstall, ABlankDllPathNamesNoFolder) {
@@ -321,6 +335,178 @@ TEST_F(EngineInstall, TheConfigurationFileMustBeOneChild) {
     EXPECT_TRUE(bde.HasFileNamed("C:\\Anywhere\\A.CNF "));
     EXPECT_FALSE(bde.HasFileNamed("idapi32.cnf"));
     form.DestroyComponents();
+}
+
+}  // namespace
+}  // namespace installer
+
+namespace installer {
+namespace {
+
+using namespace installer::testing;
+
+const std::string kSharedDlls = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const std::string kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr auto kMachine = platform::RegRoot::LocalMachine;
+
+// Ends this process at its n-th registry save from now, as a kill there would.
+void EndAtSave(int n) {
+    auto saves = std::make_shared<int>(0);
+    platform::RegistryStore::SetBeforeSave([n, saves](const std::filesystem::path&) {
+        if (++*saves == n) ::_exit(9);
+    });
+}
+
+// Runs step in a child process ended at its n-th registry save; false when
+// the step finished before (no save left to end at).
+bool EndedAtSave(int n, const std::function<void()>& step) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        EndAtSave(n);
+        try {
+            step();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9)) << status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 9;
+}
+
+// The product with the engine, from the archive built before unless build.
+void InstallVorel(bool build = false) {
+    RecordingAppServices services;
+    TestSetup setup(std::vector<std::string>{"-sD:\\SETUP"}, [](TreeBuilder& b, TestSetup&) { AddEngineInstaller(b); });
+    if (build) {
+        setup.Build();
+        return;
+    }
+    setup.Install().OwnerFormActivate();
+    ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
+}
+
+// Every product's log entries of each counted file, and of the engine.
+std::map<std::string, int> LoggedUses() {
+    platform::RegistryStore& registry = platform::Registry();
+    std::map<std::string, int> uses;
+    for (const std::string& product : registry.SubKeyNames(kMachine, kUninstallRoot)) {
+        const std::string key = kUninstallRoot + "\\" + product;
+        for (const auto& [path, stamp] : ReadUninstallFiles(key)) ++uses[platform::AsciiUpper(path)];
+        uses["the engine"] += std::stoi(registry.ReadString(kMachine, key + "\\BDE", "Entries").value_or("0"));
+    }
+    return uses;
+}
+
+// Each count says how many log entries use its file (one per install), the
+// engine's how many installs use the engine.
+void ExpectCountsAsLogged(const std::string& when) {
+    platform::RegistryStore& registry = platform::Registry();
+    std::map<std::string, int> uses = LoggedUses();
+    for (const std::string& file : registry.ValueNames(kMachine, kSharedDlls))
+        EXPECT_EQ(registry.ReadInteger(kMachine, kSharedDlls, file).value_or(-1), uses[platform::AsciiUpper(file)])
+            << file << " " << when;
+    for (const std::string& name : kEngineFiles) {
+        const std::string path = kDefaultEngineDir + "\\" + name;
+        if (platform::Files().FileExists(path)) EXPECT_TRUE(registry.GetValue(kMachine, kSharedDlls, path)) << path << " " << when;
+    }
+    EXPECT_EQ(RegReadString(4, kEngineKey, "UseCount", "0"), std::to_string(uses["the engine"])) << when;
+}
+
+// Another product that installed the same engine, as its setup leaves the
+// registry: one more use of the engine and of each engine file, its own log
+// of them, and a file of its own.
+void AnotherProductUsesTheEngine() {
+    platform::RegistryStore& registry = platform::Registry();
+    const std::string log = kUninstallRoot + "\\Other";
+    registry.CreateKey(kMachine, log + "\\Files");
+    registry.CreateKey(kMachine, log + "\\BDE");
+    registry.CreateKey(kMachine, kSharedDlls);
+    int n = 0;
+    for (const std::string& name : kEngineFiles) {
+        const std::string file = kDefaultEngineDir + "\\" + name;
+        registry.WriteInteger(kMachine, kSharedDlls, file, registry.ReadInteger(kMachine, kSharedDlls, file).value_or(0) + 1);
+        registry.WriteString(kMachine, log + "\\Files", "File" + std::to_string(++n), file);
+    }
+    WriteRootFile("C:\\Other\\other.exe", "the other product");
+    registry.WriteString(kMachine, log + "\\Files", "File" + std::to_string(++n), "C:\\Other\\other.exe");
+    registry.WriteString(kMachine, log + "\\Files", "Entries", std::to_string(n));
+    registry.WriteString(kMachine, log + "\\BDE", "Entries", "1");
+    RegWriteString(4, kEngineKey, "UseCount", std::to_string(std::stoi(RegReadString(4, kEngineKey, "UseCount", "0")) + 1));
+}
+
+// A file's bytes, or "<missing>".
+std::string BytesOf(const std::string& path) {
+    return platform::Files().FileExists(path) ? ReadRootFile(path) : std::string("<missing>");
+}
+
+// After the sequence: the other product on the engine (unless it came
+// already), then this product uninstalled (the other's files stay byte for
+// byte, counted once), then the other one (nothing of either is left).
+void ExpectBothProductsLeaveCleanly(const std::string& when, bool otherThere) {
+    if (!otherThere) AnotherProductUsesTheEngine();
+    UninstallProduct("Vorel");
+    for (const std::string& name : kEngineFiles)
+        EXPECT_EQ(BytesOf(kDefaultEngineDir + "\\" + name), EngineFileText(name)) << name << " " << when;
+    EXPECT_EQ(BytesOf("C:\\Other\\other.exe"), "the other product") << when;
+    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kUninstallRoot + "\\Vorel")) << when;
+    ExpectCountsAsLogged(when + ", the product uninstalled");
+
+    UninstallProduct("Other");
+    EXPECT_FALSE(platform::Files().DirectoryExists(kDefaultEngineDir)) << when;
+    EXPECT_FALSE(platform::Files().DirectoryExists("C:\\Program Files\\Vorel")) << when;
+    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kEngineKey.substr(1))) << when;
+    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kSharedDlls)) << when;
+    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kUninstallRoot + "\\Other")) << when;
+}
+
+// An install, a reinstall or an uninstall ended at any of its registry saves,
+// then the product installed again (after another product came to the
+// engine, or before): every count says how many installs use its file, and
+// both products on the engine leave nothing when they go. A stopped
+// uninstall's notes of what it counted off do not outlive the install that
+// counts the files again.
+TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProductsLeaveNothing) {
+    enum Stopped { kInstall, kInstallThenOther, kReinstall, kUninstall };
+    for (const Stopped stopped : {kInstall, kInstallThenOther, kReinstall, kUninstall}) {
+        // The root every stop starts from: the distribution built and, unless
+        // the install itself stops, the product installed.
+        platform::TempRootDir start;
+        {
+            platform::ScopedSystemRoot root{start.Path()};
+            PrepareSources();
+            PlaceInstallLibrary();
+            ASSERT_NO_FATAL_FAILURE(InstallVorel(true));
+            if (stopped == kReinstall || stopped == kUninstall) ASSERT_NO_FATAL_FAILURE(InstallVorel());
+        }
+        int ends = 0;
+        for (int n = 1;; ++n) {
+            platform::TempRootDir dir;
+            dir.CopyFrom(start.Path());
+            platform::ScopedSystemRoot root{dir.Path()};
+            const bool ended = EndedAtSave(n, [&] {
+                if (stopped == kUninstall)
+                    UninstallProduct("Vorel");
+                else
+                    InstallVorel();
+            });
+            if (!ended) break;
+            ++ends;
+            const char* names[] = {"install", "install (another product next)", "reinstall", "uninstall"};
+            const std::string when = std::string(names[stopped]) + " ended at save " + std::to_string(n);
+            if (stopped == kInstallThenOther) AnotherProductUsesTheEngine();
+            ASSERT_NO_FATAL_FAILURE(InstallVorel()) << when;
+            ExpectCountsAsLogged(when);
+            for (const std::string& name : kEngineFiles)
+                EXPECT_EQ(BytesOf(kDefaultEngineDir + "\\" + name), EngineFileText(name)) << name << " " << when;
+            EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kUninstallRoot + "\\Vorel\\Released")) << when;
+            ExpectBothProductsLeaveCleanly(when, stopped == kInstallThenOther);
+            if (::testing::Test::HasFailure()) return;
+        }
+        EXPECT_GE(ends, 5);
+    }
 }
 
 }  // namespace

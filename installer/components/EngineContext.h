@@ -36,6 +36,9 @@ public:
     TCustomInstallFileList GlobalInstallFileList;
     std::shared_ptr<TTmslCompress> GlobalCompressor;
     TInstallContainerList GlobalContainerList;
+    // The files the install kept because they changed since an earlier
+    // install put them there, in install order: the end of the run names them.
+    std::vector<std::string> KeptChangedFiles;
 
     // The one install engine of the setup (the root of the tree), or nullptr.
     TInstallRoot* GlobalInstall = nullptr;

@@ -14,6 +14,7 @@
 #include "installer/files/PassEnd.h"
 #include "installer/files/SelfRegistration.h"
 #include "installer/files/TempFiles.h"
+#include "installer/registry/ChangedSinceInstalled.h"
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/TmslRegistry.h"
 #include "installer/base/services/AppServices.h"
@@ -22,6 +23,7 @@
 #include "installer/translator/Translator.h"
 #include "installer/version/PeVersionBlock.h"
 #include "installer/version/SystemRootFiles.h"
+#include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/restart/Restart.h"
@@ -63,28 +65,115 @@ struct EarlierInstalls {
     std::map<std::string, std::vector<std::string>> stamps;
 };
 
+// The product's uninstall key (HKEY_LOCAL_MACHINE, with a leading '\'), or "" without an install.
+std::string ProductKey(EngineContext& context) {
+    if (!context.GlobalInstall) return {};
+    return "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+           platform::TrimControls(context.GlobalInstall->ProductName());
+}
+
+// Below the product's key: the new counted files this product is placing,
+// noted before each is written, so that a run killed before the file's log
+// entry does not take it for an earlier owner's file the next time.
+constexpr const char* kPlacing = "\\Placing";
+// Below the product's key: what a stopped uninstall already counted off.
+constexpr const char* kReleased = "\\Released";
+
+bool HasNote(const std::string& key, const std::string& name) {
+    return platform::Registry().GetValue(platform::RegRoot::LocalMachine, key.substr(1), name).has_value();
+}
+
+// Removes a note and its key once the key holds none.
+bool DropNote(const std::string& key, const std::string& name) {
+    platform::RegistryStore& registry = platform::Registry();
+    constexpr platform::RegRoot machine = platform::RegRoot::LocalMachine;
+    const std::string at = key.substr(1);
+    if (!registry.GetValue(machine, at, name)) return true;
+    if (!registry.DeleteValue(machine, at, name)) return false;
+    return !registry.ValueNames(machine, at).empty() || !registry.SubKeyNames(machine, at).empty() ||
+           registry.DeleteKey(machine, at);
+}
+
+// How many entries of the product's logs (files and ActiveX) name path.
+int LoggedEntries(const std::string& productKey, const std::string& upperPath) {
+    int entries = 0;
+    for (const auto& [path, stamp] : ReadUninstallFiles(productKey)) entries += platform::AsciiUpper(path) == upperPath;
+    platform::RegistryStore& registry = platform::Registry();
+    const std::string activeX = productKey.substr(1) + "\\ActiveX";
+    const std::int32_t count = platform::ParseCount(
+        registry.ReadString(platform::RegRoot::LocalMachine, activeX, "Entries").value_or("0")).value_or(0);
+    const std::size_t present = registry.ValueNames(platform::RegRoot::LocalMachine, activeX).size();
+    for (std::int32_t n = 1; n <= count && static_cast<std::size_t>(n) <= present; ++n) {
+        std::string path =
+            registry.ReadString(platform::RegRoot::LocalMachine, activeX, "File" + std::to_string(n)).value_or("");
+        if (path.rfind(';') != std::string::npos) path.erase(path.rfind(';'));
+        entries += platform::AsciiUpper(path) == upperPath;
+    }
+    return entries;
+}
+
+// Programs and libraries: what a user runs, never edits.
+bool IsProgramFile(const std::string& path) {
+    const std::string ext = platform::AsciiUpper(platform::ExtractFileExt(path));
+    return ext == ".EXE" || ext == ".DLL" || ext == ".OCX" || ext == ".BLL";
+}
+
 }  // namespace
 
-bool TCustomInstallFile::ChangedSinceInstalled(const std::string& dest) {
+bool TCustomInstallFile::ChangedByUser(const std::string& dest) {
     EngineContext& context = Context();
     EarlierInstalls& earlier = context.Slot<EarlierInstalls>();
     if (!earlier.read) {
         earlier.read = true;
-        if (context.GlobalInstall)
-            for (const auto& [path, stamp] : ReadUninstallFiles("\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
-                                                                platform::TrimControls(context.GlobalInstall->ProductName())))
+        if (const std::string key = ProductKey(context); !key.empty())
+            for (const auto& [path, stamp] : ReadUninstallFiles(key))
                 earlier.stamps[platform::AsciiUpper(path)].push_back(stamp);
     }
     const auto found = earlier.stamps.find(platform::AsciiUpper(dest));
     if (found == earlier.stamps.end()) return false;
-    // As the uninstaller judges it: a log without stamps knows nothing else.
-    const std::string now = FileStamp(dest);
-    bool installed = false;
-    for (const std::string& stamp : found->second) {
-        if (stamp.empty() || stamp == now) return false;
-        installed |= stamp != kFoundStamp;
+    switch (ChangedSinceInstalled(dest, found->second)) {
+        case SinceInstalled::Changed: return true;
+        // An older setup's log tells nothing of the file. Its programs and
+        // libraries are the product's own older builds, left to the
+        // overwrite rule; any other file is the user's unless it holds what
+        // this setup ships.
+        case SinceInstalled::Unstamped: return !IsProgramFile(dest) && ShippedBytesDiffer(dest);
+        case SinceInstalled::AsLeft:
+        case SinceInstalled::Found: break;
     }
-    return installed;
+    return false;
+}
+
+bool TCustomInstallFile::ShippedBytesDiffer(const std::string& dest) {
+    auto& files = platform::Files();
+    if (infoRead_ && files.FileSize(dest) != unpackedSize_) return true;
+    std::string shipped;
+    try {
+        shipped = CreateTempFileWithExt(".cmp");
+    } catch (const platform::Exception&) {
+        return true;  // nothing to compare with: the file stays the user's
+    }
+    bool differ = true;
+    try {
+        TTmslCompress compressor;
+        compressor.SetCompressedFile(GetArchiveFilePath());
+        compressor.ExtractDirectory = platform::ExtractFileDir(shipped);
+        compressor.DestinationName = platform::ExtractFileName(shipped);
+        compressor.Overwrite = TOverwriteType::owAlways;
+        compressor.OnNewDisk = [this](TTmslCompress& c, int disk, std::string& path) { AskForDisk(c, disk, path); };
+        compressor.SetFilesToProcess({MemberName()});
+        compressor.Extract();
+        const auto ours = platform::ReadWholeFile(files.HostPath(shipped));
+        const auto theirs = platform::ReadWholeFile(files.HostPath(dest));
+        differ = !ours || !theirs || *ours != *theirs;
+    } catch (const platform::EAbort&) {
+        files.DeleteFile(shipped);
+        throw;
+    } catch (const std::exception&) {
+        differ = true;
+    }
+    files.DeleteFile(shipped);
+    return differ;
 }
 
 std::string NetRecordName(const std::string& componentName) { return componentName.substr(0, 39); }
@@ -517,6 +606,7 @@ void TCustomInstallFile::Install() {
     extractName_.clear();
     willWrite_ = false;
     installedHere_ = false;
+    countWithLog_ = false;
     try {
         SendStatus(*this, scBeforeInstall, this);
         if (OnBeforeInstall) OnBeforeInstall(*this);
@@ -530,12 +620,16 @@ void TCustomInstallFile::Install() {
     const int decision = CompareHeaderForOverwrite(version_, dest, OverwriteMode, fileDateTime_);
     bool write = decision == kOverwriteFailed || decision == kOverwriteWrite;
     // A file an earlier install left that the user changed since is the
-    // user's now: kept, and logged as found, never as this install's.
-    const bool changed = destExisted_ && ChangedSinceInstalled(dest);
-    if (changed && write) {
+    // user's now: kept, named to the user, and logged as found, never as
+    // this install's.
+    const bool changed = destExisted_ && ChangedByUser(dest);
+    if (changed) {
+        if (write) LogInstallOrder(platform::Format("Kept %s: changed since it was installed", {dest}));
         write = false;
-        LogInstallOrder(platform::Format("Kept %s: changed since it was installed", {dest}));
+        Context().KeptChangedFiles.push_back(dest);
     }
+    countWithLog_ = UpdateDLLCounter && Uninstall && !ProductKey(Context()).empty();
+    if (countWithLog_ && write && !destExisted_) NotePlacing(dest);
     if (write) {
         try {
             ReplaceLockedFile();
@@ -549,6 +643,11 @@ void TCustomInstallFile::Install() {
         Extract();
     else
         Keep();
+}
+
+void TCustomInstallFile::NotePlacing(const std::string& dest) {
+    const std::string key = ProductKey(Context()) + kPlacing;
+    if (!HasNote(key, platform::AsciiUpper(dest))) RegWriteString(kMachine, key, platform::AsciiUpper(dest), "1");
 }
 
 void TCustomInstallFile::Keep() {
@@ -676,7 +775,8 @@ void TCustomInstallFile::AfterInstallSteps() {
     EngineContext& context = Context();
     if (RegisterAsHelp)
         RegWriteString(kMachine, "\\SOFTWARE\\Microsoft\\Windows\\Help", platform::AsciiUpper(destName_), DestinationDir());
-    if (UpdateDLLCounter && !IncrementSharedDLLCount())
+    // A file the log will list is counted in the save of its log entry.
+    if (UpdateDLLCounter && !countWithLog_ && !IncrementSharedDLLCount())
         throw IECustomInstallFile("Cannot update the DLL count for the following file :%s:", {fileName_});
     TInstallEngine* install = GlobalInstallEngine(context);
     if (tempName_ && install) {
@@ -702,23 +802,36 @@ bool TCustomInstallFile::IncrementSharedDLLCount() {
             {Name(), 0});
     const std::string longPath = GetDestPath();
     const std::string shortPath = GetShortPathName(longPath);
+    // The uses a stopped uninstall of this product counted off while its log
+    // kept their entries: the next uninstall counts them off again. Taken
+    // back only with the note, in the save of the log entry.
+    const std::string key = ProductKey(Context());
+    const std::string upper = platform::AsciiUpper(longPath);
+    const bool released = countWithLog_ && HasNote(key + kReleased, upper);
+    int uses = 1 + (released ? LoggedEntries(key, upper) : 0);
+    auto counted = [&](std::int32_t count) {
+        for (; uses > 0; --uses) count = CountedOnce(count);
+        return count;
+    };
     if (registry.ValueExists(shortPath)) {
         try {
             const std::int32_t count = registry.ReadInteger(shortPath);
-            registry.WriteInteger(shortPath, CountedOnce(count));
+            registry.WriteInteger(shortPath, counted(count));
             return true;
         } catch (const platform::ERegistryException&) {
             // A counter that is not a number starts again below.
         }
     }
-    // A file that was there before, uncounted, has an earlier owner besides this product.
-    std::int32_t count = destExisted_ ? 1 : 0;
+    // A file that was there before, uncounted, has an earlier owner besides
+    // this product; one this product placed or counted before is its own.
+    const bool placed = !key.empty() && HasNote(key + kPlacing, upper);
+    std::int32_t count = destExisted_ && !placed && !released ? 1 : 0;
     try {
         if (registry.ValueExists(longPath)) count = registry.ReadInteger(longPath);
     } catch (const platform::ERegistryException&) {
         count = 0;
     }
-    registry.WriteInteger(longPath, CountedOnce(count));
+    registry.WriteInteger(longPath, counted(count));
     return true;
 }
 
@@ -837,20 +950,31 @@ void TCustomInstallFile::ReportStatus(TTmslCompress&, TlzhFileStats& stats) {
 // ---------------------------------------------------------------- uninstall records
 
 void TCustomInstallFile::WriteUninstallEntries(const std::string& registryKey) {
-    // The entry count is read, then written: one step for other setups.
-    platform::RegistryStore::UpdateLock update(platform::Registry(), platform::RegRoot::LocalMachine);
+    // The file's count, its log entry and the end of its notes are one save:
+    // a run killed anywhere counts the file once with its entry, or not at all.
+    platform::RegistryStore::Batch batch(platform::Registry(), platform::RegRoot::LocalMachine);
     const std::string target = AddBackslash(RemoveBackslash(DestinationDir())) + destName_;
+    if (countWithLog_) {
+        if (!IncrementSharedDLLCount())
+            throw IECustomInstallFile("Cannot update the DLL count for the following file :%s:", {fileName_});
+        const std::string key = ProductKey(Context());
+        if (!DropNote(key + kPlacing, platform::AsciiUpper(target)) || !DropNote(key + kReleased, platform::AsciiUpper(target)))
+            throw IECustomInstallFile("Cannot update the DLL count for the following file :%s:", {fileName_});
+    }
     if (activeX_) {
         const std::string key = registryKey + "\\ActiveX";
         const int n = platform::ParseCount(RegReadString(kMachine, key, "Entries", "0")).value_or(0) + 1;
         RegWriteString(kMachine, key, "File" + std::to_string(n), target + ";" + (SourceExtension() == ".EXE" ? "1" : "0"));
         RegWriteString(kMachine, key, "Entries", std::to_string(n));
-        return;
+    } else {
+        const std::string stamp =
+            installedHere_ ? FileStamp(AddBackslash(RemoveBackslash(DestinationDir())) + ExtractName()) : kFoundStamp;
+        if (!AddUninstallFile(registryKey, target, stamp))
+            throw IECustomInstallFile("Could not write the uninstall entry of the following file :%s:", {fileName_});
     }
-    const std::string stamp =
-        installedHere_ ? FileStamp(AddBackslash(RemoveBackslash(DestinationDir())) + ExtractName()) : kFoundStamp;
-    if (AddUninstallFile(registryKey, target, stamp)) return;
-    throw IECustomInstallFile("Could not write the uninstall entry of the following file :%s:", {fileName_});
+    WriteWithLogEntry(registryKey);
+    if (!batch.Commit())
+        throw IECustomInstallFile("Could not write the uninstall entry of the following file :%s:", {fileName_});
 }
 
 }  // namespace installer

@@ -5,7 +5,13 @@
 // at the next restart, extracts the file from the archive (asking for
 // disks, downloading a net archive), then registers it (help directory,
 // shared-library counter, self-registration) and records it for the
-// uninstaller.
+// uninstaller. A file the product's log will list is counted in the save of
+// its log entry; a new one is noted below the product's key ("Placing")
+// before it is written, so that a stopped run does not take it for an
+// earlier owner's, and a stopped uninstall's note of it ("Released") is
+// taken back in that save. A file an earlier install left that changed
+// since (ChangedSinceInstalled; under a log without stamps, one whose bytes
+// differ from the shipped file's) is kept and named in KeptChangedFiles.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -120,13 +126,18 @@ protected:
     void AfterConstruction() override;
     void BeforeDestruction() override;
     void Loaded() override;
+    // What belongs in the save of the file's log entry besides it (raises on a failed write).
+    virtual void WriteWithLogEntry(const std::string& /*registryKey*/) {}
 
 private:
     void InitFromPath(const std::string& sourcePath);
     void AfterInstallSteps();
     void Keep();
-    // True when an earlier install of the product left dest and it changed since.
-    bool ChangedSinceInstalled(const std::string& dest);
+    // True when an earlier install of the product left dest and it changed
+    // since; under a log without stamps, when it differs from the shipped file.
+    bool ChangedByUser(const std::string& dest);
+    bool ShippedBytesDiffer(const std::string& dest);
+    void NotePlacing(const std::string& dest);
     void Extract();
     void RegisterDelayedReplace();
     void ExtractWith(TTmslCompress& compressor);
@@ -162,6 +173,8 @@ private:
     // This run wrote the destination or found it the same as its own; a file
     // kept otherwise is not this product's to remove.
     bool installedHere_ = false;
+    // The shared count goes with the log entry, in WriteUninstallEntries.
+    bool countWithLog_ = false;
     std::string extractName_;
     bool distributionNetFile_ = false;
     std::string compressedInto_;

@@ -10,6 +10,7 @@
 #include "installer/files/SelfRegistration.h"
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/UninstallFiles.h"
+#include "installer/uninstaller/Uninstaller.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/registry/RegistryStore.h"
@@ -328,6 +329,58 @@ TEST_F(InstallRun, AReinstallKeepsAFileTheUserChangedAndUpdatesTheRest) {
     const auto files = ReadUninstallFiles(kUninstall);
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[2], (std::pair<std::string, std::string>{kDataDest, kFoundStamp}));
+}
+
+// Under the version rule a data file (no version) is the same as the shipped
+// one: changed by the user, it is still kept, named, and logged as found, so
+// the uninstall after the reinstall leaves it byte for byte.
+TEST_F(InstallRun, AChangedDataFileKeptUnderTheVersionRuleOutlivesTheUninstall) {
+    {
+        TestSetup setup;
+        BuildAndReset(setup);
+        setup.Install().OwnerFormActivate();
+    }
+    WriteRootFile(kDataDest, "the user's records");
+    {
+        TestSetup setup;
+        setup.File("DataFile").OverwriteMode = TOverwriteType::owVersion;
+        BuildAndReset(setup);
+        setup.Install().OwnerFormActivate();
+        EXPECT_TRUE(services.Boxes.empty());
+        EXPECT_EQ(setup.form.Context().KeptChangedFiles, std::vector<std::string>{kDataDest});
+    }
+    EXPECT_TRUE(UninstallProduct("Vorel").keyRemoved);
+    EXPECT_FALSE(Exists(kProgramDest));
+    ASSERT_TRUE(Exists(kDataDest));
+    EXPECT_EQ(ReadRootFile(kDataDest), "the user's records");
+}
+
+// An older setup logged its files without stamps. A file that holds what
+// this setup ships is the product's and is installed again; one whose bytes
+// differ (here of the same size and an older date) is the user's: kept and named.
+TEST_F(InstallRun, UnderALogWithoutStampsAFileIsKeptOnlyWhenItDiffersFromTheShippedOne) {
+    const double older = platform::EncodeDateTime(2000, 1, 1, 0, 0, 0);
+    std::string edited = kDataText;
+    edited[1000] = edited[1000] == 'a' ? 'b' : 'a';
+    // The program is an older build: replaced, not kept as the user's.
+    WriteRootFile(kProgramDest, "an older build of the program", older);
+    WriteRootFile(kDataDest, edited, older);
+    RegWriteString(4, kUninstallFiles, "File1", kProgramDest);
+    RegWriteString(4, kUninstallFiles, "File2", kDataDest);
+    RegWriteString(4, kUninstallFiles, "Entries", "2");
+    TestSetup setup;
+    BuildAndReset(setup);
+    setup.Install().OwnerFormActivate();
+    EXPECT_TRUE(services.Boxes.empty());
+    EXPECT_EQ(setup.form.Context().KeptChangedFiles, std::vector<std::string>{kDataDest});
+    EXPECT_EQ(ReadRootFile(kDataDest), edited);
+    EXPECT_EQ(ReadRootFile(kProgramDest), kProgramText);
+    const auto files = ReadUninstallFiles(kUninstall);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[2], (std::pair<std::string, std::string>{kDataDest, kFoundStamp}));
+    EXPECT_EQ(files[3], (std::pair<std::string, std::string>{kProgramDest, FileStamp(kProgramDest)}));
+    // Nothing of the comparison is left in the temporary folder.
+    EXPECT_TRUE(platform::Files().FindFiles(platform::CurrentSystemRoot().Facts().TempDir()).empty());
 }
 
 TEST_F(InstallRun, AKeptFileStillRunsItsAfterInstallSteps) {

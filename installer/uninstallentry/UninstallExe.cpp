@@ -34,7 +34,10 @@ void TUninstallEXE::WriteUninstallEntries(const std::string& registryKey) {
             "component",
             {Name()});
     TCustomInstallFile::WriteUninstallEntries(registryKey);
-    const std::string product = platform::TrimControls(install->ProductName());
+}
+
+void TUninstallEXE::WriteWithLogEntry(const std::string& registryKey) {
+    const std::string product = platform::TrimControls(Context().GlobalInstall->ProductName());
     RegWriteString(4, registryKey, "DisplayName", product);
     RegWriteString(4, registryKey, "UninstallString", GetDestPath() + " " + product);
 }

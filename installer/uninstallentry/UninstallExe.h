@@ -16,9 +16,13 @@ public:
     static constexpr const char* StaticClassName = "TUninstallEXE";
     std::string ClassName() const override { return StaticClassName; }
 
-    // The file's own entry, then DisplayName and UninstallString; raises
+    // The file's own entry with DisplayName and UninstallString, in one
+    // save: the product is listed only with an uninstaller logged. Raises
     // IEUninstallEXE without an install component.
     void WriteUninstallEntries(const std::string& registryKey) override;
+
+protected:
+    void WriteWithLogEntry(const std::string& registryKey) override;
 };
 
 }  // namespace installer

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "installer/registry/RegistryRoutines.h"
+#include "platform/core/hostio/HostIo.h"
+#include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
 #include "testkit/support/ErrorOf.h"
@@ -11,6 +15,13 @@ namespace installer {
 namespace {
 
 using namespace installer::testing;
+
+// Hands each machine hive as a kill before the next save would leave it.
+void WatchSaves(const std::function<void(const std::string& hive)>& watch) {
+    platform::RegistryStore::SetBeforeSave(
+        watch ? [watch](const std::filesystem::path& file) { watch(platform::ReadWholeFile(file).value_or("")); }
+              : std::function<void(const std::filesystem::path&)>());
+}
 
 class UninstallExe : public ::testing::Test {
 protected:
@@ -38,7 +49,18 @@ TEST_F(UninstallExe, RegistersTheTrimmedProductUnderItsTrimmedKey) {
     TestSetup setup({"-sD:\\SETUP"}, AddUninstaller);
     setup.Install().Information.ProductName = "  Vorel ";
     setup.Build();
+    // Wherever the install stops, the product is listed only with its
+    // uninstaller logged and named.
+    int listed = 0;
+    WatchSaves([&](const std::string& hive) {
+        if (hive.find("\"DisplayName\"=") == std::string::npos) return;
+        ++listed;
+        EXPECT_NE(hive.find("\"UninstallString\"=\"C:\\\\Program Files\\\\Vorel\\\\uninstall.exe Vorel\""), std::string::npos);
+        EXPECT_NE(hive.find("=\"C:\\\\Program Files\\\\Vorel\\\\uninstall.exe\""), std::string::npos);
+    });
     setup.Install().OwnerFormActivate();
+    WatchSaves(nullptr);
+    EXPECT_GT(listed, 0);
     ASSERT_FALSE(setup.Install().Aborted());
     const std::string key = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel";
     EXPECT_EQ(RegReadString(4, key, "DisplayName", ""), "Vorel");

@@ -1,7 +1,6 @@
 #include "installer/uninstaller/EngineRelease.h"
 
-#include <cctype>
-
+#include "installer/bde/leftovers/MergeLeftovers.h"
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/UninstallFiles.h"
 #include "platform/core/runtime/Count.h"
@@ -42,34 +41,12 @@ std::optional<LeftFile> RemoveConfigFile(const std::string& path, const std::str
     return std::nullopt;
 }
 
-// Whether a name's last six characters are the random ones of a temporary
-// file: letters and digits, of more than one kind, so that a word the user
-// gave a copy ("backup", "BACKUP", "200301") is no such name.
-bool RandomTail(const std::string& name) {
-    if (name.size() < 6) return false;
-    bool lower = false, upper = false, digit = false;
-    for (unsigned char c : name.substr(name.size() - 6)) {
-        if (!std::isalnum(c)) return false;
-        lower |= std::islower(c) != 0;
-        upper |= std::isupper(c) != 0;
-        digit |= std::isdigit(c) != 0;
-    }
-    return lower + upper + digit > 1;
-}
-
-// The temporary files a merge writes beside the configuration before it
-// renames one over it: "<name>.XXXXXX". A killed merge leaves them.
-void RemoveMergeLeftovers(const std::string& config, const platform::HeldFiles& running, UninstallResult& result) {
-    if (config.empty()) return;
-    platform::WinFileSystem& files = platform::Files();
-    const std::string folder = platform::ExtractFileDir(config);
-    const std::string name = platform::ExtractFileName(config);
-    for (const platform::DirEntry& entry : files.FindFiles(folder, name + ".??????")) {
-        const std::string path = folder + "\\" + entry.name;
-        if (!entry.directory && entry.name.size() == name.size() + 7 && RandomTail(entry.name) &&
-            !RemoveFile(path, running))
-            result.removed.push_back(path);
-    }
+// A stopped merge's leftovers go unless a running program holds one
+// (another setup merging now).
+void RemoveLeftovers(const std::vector<std::string>& leftovers, const platform::HeldFiles& running,
+                     UninstallResult& result) {
+    for (const std::string& path : leftovers)
+        if (!RemoveFile(path, running)) result.removed.push_back(path);
 }
 
 bool DeleteIfThere(const char* key, const std::string& value) {
@@ -98,6 +75,8 @@ std::optional<LeftFile> ReleaseDatabaseEngine(const std::string& uninstallKey, c
     const auto installs = platform::ParseCount(registry.ReadString(kMachine, logKey, "Entries").value_or(""));
     if (!installs || *installs == 0) return std::nullopt;
     const std::string config = RegisteredConfig();
+    // Found before the log key, which holds the note of the template copy, goes.
+    const std::vector<std::string> leftovers = MergeLeftovers(uninstallKey);
     const std::string stamp = registry.ReadString(kMachine, kEngine, "ConfigStamp").value_or("");
     bool last = false;
     {
@@ -125,7 +104,7 @@ std::optional<LeftFile> ReleaseDatabaseEngine(const std::string& uninstallKey, c
             return std::nullopt;
         }
     }
-    RemoveMergeLeftovers(config, running, result);
+    RemoveLeftovers(leftovers, running, result);
     if (last) return RemoveConfigFile(config, stamp, running, result, folders);
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 
 #include "installer/base/ApiRoutines.h"
 #include "installer/components/ShellFolders.h"
+#include "installer/registry/ChangedSinceInstalled.h"
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/UninstallFiles.h"
 #include "installer/uninstaller/EngineRelease.h"
@@ -159,13 +160,13 @@ Release ReleaseOnce(const std::string& key, ListedFile& file) {
 // Why a file the logs list must stay although no product counts it, or
 // nothing when it is as this product left it. Logs without stamps know nothing else.
 std::optional<UninstallReason> ReasonToKeep(const std::string& path, const std::vector<std::string>& stamps) {
-    const std::string now = FileStamp(path);
-    bool installed = false;
-    for (const std::string& stamp : stamps) {
-        if (stamp.empty() || stamp == now) return std::nullopt;
-        installed |= stamp != kFoundStamp;
+    switch (ChangedSinceInstalled(path, stamps)) {
+        case SinceInstalled::Changed: return UninstallReason::ChangedSinceInstall;
+        case SinceInstalled::Found: return UninstallReason::ThereBeforeInstall;
+        case SinceInstalled::AsLeft:
+        case SinceInstalled::Unstamped: break;
     }
-    return installed ? UninstallReason::ChangedSinceInstall : UninstallReason::ThereBeforeInstall;
+    return std::nullopt;
 }
 
 // Removes the empty folders below a product folder and lists the files there

@@ -2,8 +2,11 @@
 
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "installer/components/EngineContext.h"
 #include "installer/components/Messages.h"
 #include "setupwizard/framework/WizardInstall.h"
 
@@ -22,6 +25,36 @@ TFormClass MakeClass(const char* name) {
 void AssignEndPage(TCustomBaseInstallDlg& dialog) {
     if (auto* page = dynamic_cast<TStandardPageForm*>(dialog.Form.data())) AssignStandalonePage(*page, dialog);
 }
+
+// Below the page's own controls: the files the install kept because they
+// changed since they were installed, one a line, when there are any. Made
+// once the install is done, on a page that may be showing already.
+void ShowKeptFiles(TStandardPageForm& page, QTextEdit*& box) {
+    static const std::vector<std::string> none;
+    const std::vector<std::string>& kept = page.Context() ? page.Context()->KeptChangedFiles : none;
+    if (!kept.empty() && !box) {
+        for (QWidget* made :
+             {static_cast<QWidget*>(page.AddSpacer("KeptSpacer", 13, TAlign::Top)),
+              static_cast<QWidget*>(page.AddLabel(
+                  "KeptLabel", "Setup did not replace these files because they were changed after they were installed:",
+                  0, TAlign::Top)),
+              static_cast<QWidget*>(box = page.AddTextBox("KeptFiles", TAlign::Client))})
+            made->show();
+        // A long path breaks where the box ends instead of hiding its file name.
+        box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+    if (!box) return;
+    QString lines;
+    for (const std::string& path : kept) lines += (lines.isEmpty() ? "" : "\n") + QString::fromStdString(path);
+    box->setPlainText(lines);
+    // A hanging indent: the broken part of a long path reads as its own.
+    QTextCursor all(box->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat hanging;
+    hanging.setLeftMargin(16);
+    hanging.setTextIndent(-16);
+    all.mergeBlockFormat(hanging);
+}
 }  // namespace
 
 TGoodInstallForm::TGoodInstallForm(QWidget* owner, installer::EngineContext& context)
@@ -29,6 +62,11 @@ TGoodInstallForm::TGoodInstallForm(QWidget* owner, installer::EngineContext& con
     AddLabel("Label1",
              "The software has been properly installed. You may start the software by clicking on the icon.", 38,
              TAlign::Top);
+}
+
+void TGoodInstallForm::InitControls() {
+    ShowKeptFiles(*this, KeptFiles);
+    TStandardPageForm::InitControls();
 }
 
 const TFormClass& TGoodInstallForm::Class() {
@@ -85,6 +123,7 @@ void TRebootForm::SetItemIndex(int index) {
 QRadioButton* TRebootForm::Item(int index) const { return qobject_cast<QRadioButton*>(items_.button(index)); }
 
 void TRebootForm::InitControls() {
+    ShowKeptFiles(*this, KeptFiles);
     TStandardPageForm::InitControls();
     guard_ = true;
     SetItemIndex(1);

@@ -1,6 +1,7 @@
 #pragma once
 // The end pages: setup complete, setup incomplete and the reboot question.
 #include <QButtonGroup>
+#include <QTextEdit>
 
 #include "setupwizard/framework/BaseInstallDlg.h"
 #include "setupwizard/pages/StandardPage.h"
@@ -10,11 +11,16 @@ class QRadioButton;
 
 namespace setupwizard {
 
+// Setup complete; below its text, the files the install kept because they
+// changed since they were installed, when there are any.
 class TGoodInstallForm : public TStandardPageForm {
     Q_OBJECT
 public:
     TGoodInstallForm(QWidget* owner, installer::EngineContext& context);
     static const TFormClass& Class();
+    void InitControls() override;
+
+    QTextEdit* KeptFiles = nullptr;  // one path a line
 };
 
 class TBadInstallForm : public TStandardPageForm {
@@ -25,7 +31,8 @@ public:
     installer::TTranslateLabel* TopLabel = nullptr;
 };
 
-// The reboot question: the radio group RG, Yes first, No second.
+// The reboot question: the radio group RG, Yes first, No second; below it,
+// as on Setup complete, the changed files the install kept.
 class TRebootForm : public TStandardPageForm {
     Q_OBJECT
 public:
@@ -37,6 +44,7 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
     QRadioButton* Item(int index) const;
+    QTextEdit* KeptFiles = nullptr;  // one path a line
 
     void InitControls() override;
     void RGClick();

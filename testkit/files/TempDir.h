@@ -36,6 +36,16 @@ public:
         return p;
     }
 
+    // Fills the folder with a copy of another, each file with its last write
+    // time (what an install's stamps record), so a copied root reads as its original.
+    void CopyFrom(const std::filesystem::path& from) const {
+        namespace fs = std::filesystem;
+        fs::copy(from, path_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from))
+            if (entry.is_regular_file())
+                fs::last_write_time(path_ / entry.path().lexically_relative(from), entry.last_write_time());
+    }
+
 private:
     std::filesystem::path path_;
 };

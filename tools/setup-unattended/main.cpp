@@ -1,8 +1,10 @@
 // setup-unattended ROOT [--cancel] [--shots DIR] [--screen WxH] [--build-only]
 //                       [--to-diskettes | --from-diskettes SET]:
 // runs the setup program's configuration in ROOT without a user (see
-// run/Unattended.h), prints the pages met and what went wrong, and exits
-// non-zero when the run ended badly. --build-only stops once the
+// run/Unattended.h), prints the pages met, the files it kept because they
+// changed since they were installed ("kept: PATH (...)", one a line) and
+// what went wrong, and exits non-zero when the run ended badly.
+// --build-only stops once the
 // distribution (setup, its archives and the engine's install library) lies
 // in D:\SETUP of the root. --to-diskettes spans the built C:\DIST\setup.exe
 // of ROOT onto diskettes kept in ROOT/diskettes/N; --from-diskettes installs
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
                                                     : unattended::RunUnattended(options);
     for (const auto& asked : outcome.diskPrompts) std::printf("asked: %s\n", asked.c_str());
     for (const auto& page : outcome.pages) std::printf("page: %s\n", page.c_str());
+    for (const auto& path : outcome.kept) std::printf("kept: %s (changed since it was installed)\n", path.c_str());
     for (const auto& problem : outcome.problems) std::printf("problem: %s\n", problem.c_str());
     std::printf("%s\n", outcome.Good() ? "good run" : "bad run");
     return outcome.Good() ? 0 : 1;

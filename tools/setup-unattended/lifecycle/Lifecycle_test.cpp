@@ -84,8 +84,8 @@ protected:
             platform::ScopedSystemRoot here(dir.Path());
             fs::remove(platform::Files().HostPath(library));
         }
-        const unattended::Outcome outcome = unattended::RunUnattended(options);
-        ASSERT_TRUE(outcome.Good()) << Problems(outcome);
+        last = unattended::RunUnattended(options);
+        ASSERT_TRUE(last.Good()) << Problems(last);
     }
     // Runs the installed uninstaller; its exit status.
     int Uninstall(const std::string& product = "Vorel Electronics") {
@@ -134,6 +134,7 @@ protected:
     std::optional<platform::ScopedSystemRoot> scoped;
     std::string before;
     std::string output;
+    unattended::Outcome last;  // of the last Install()
 };
 
 TEST_F(Lifecycle, TheUsersWorkOutlivesAReinstallAndTheUninstallLeavesOnlyIt) {
@@ -163,6 +164,10 @@ TEST_F(Lifecycle, TheUsersWorkOutlivesAReinstallAndTheUninstallLeavesOnlyIt) {
     // Installed again over it (the program started afterwards as a user would).
     options.startProgram = true;
     ASSERT_NO_FATAL_FAILURE(Install());
+    // The end page names every file the user changed that the install kept.
+    std::vector<std::string> kept = last.kept;
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{kProduct + "\\Data\\Reparos.db", text, ini}));
     Enter();
     EXPECT_EQ(Repairs(), repairs);
     EXPECT_NE(std::find(repairs.begin(), repairs.end(), "Semp|TV|TS-2030|No picture, sound ok"), repairs.end());

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
+#include <QTextEdit>
 #include <QThread>
 #include <fstream>
 
@@ -281,6 +282,10 @@ Outcome Run(const Options& options, bool prepare) {
                 OverBackdrop(*shown, f).save(
                     QString::fromStdString((options.shotsDir / ("page-" + std::to_string(++shot) + ".png")).string()));
             }
+            // The files the end page names as kept, as the user reads them.
+            if (auto* kept = f.findChild<QTextEdit*>("KeptFiles"); kept && kept->isVisible())
+                for (const QString& line : kept->toPlainText().split('\n', Qt::SkipEmptyParts))
+                    outcome.kept.push_back(line.toStdString());
             QWidget* b = setupwizard::testing::FindVisible(&f, button);
             answeredAt = clock.elapsed();
             if (auto* pressed = qobject_cast<QAbstractButton*>(b))

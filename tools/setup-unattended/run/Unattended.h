@@ -57,6 +57,7 @@ struct Outcome {
     std::vector<std::string> boxes;        // every message box shown
     std::vector<std::string> diskPrompts;  // every disk prompt answered by a swap
     std::vector<std::string> problems;     // what went wrong; empty: a good run
+    std::vector<std::string> kept;         // the files the end page names as kept (changed since installed)
     int exitCode = 0;
     // The install as a user waits for it: from the answer to the readme
     // page to the next page shown (extraction, registry, engine, shortcuts).
