@@ -427,7 +427,8 @@ void ArchiveCodec::WriteMember(HostFile& archive, int index, int fileId, PackedM
 HostFile ArchiveCodec::OpenDisk(int disk, HostFile::Mode mode, std::string& path) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (headers_.Spanned) path = platform::ChangeFileExt(path, "." + std::to_string(disk));
-        if (!host_->Exists(path)) {
+        bool there = host_->Exists(path);
+        if (!there) {
             if (!Handles(ArchiveEvent::NewDisk)) RaiseArchive(ArchiveErrorKind::WrongDisk, disk);
             std::string dir = platform::ExtractFileDir(path);
             while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
@@ -436,8 +437,9 @@ HostFile ArchiveCodec::OpenDisk(int disk, HostFile::Mode mode, std::string& path
             // A Cancel in the disk prompt ends the operation instead of asking again.
             CheckAbort();
             path = ArchiveJoin(dir, platform::ExtractFileName(path));
+            there = host_->Exists(path);
         }
-        if (host_->Exists(path)) {
+        if (there) {
             HostFile file;
             const bool opened = host_->OpenFile(file, path, mode);
             if (!opened) RaiseArchive(ArchiveErrorKind::CannotOpenArchive, path);
