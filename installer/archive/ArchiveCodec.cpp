@@ -427,6 +427,12 @@ void ArchiveCodec::WriteMember(HostFile& archive, int index, int fileId, PackedM
 HostFile ArchiveCodec::OpenDisk(int disk, HostFile::Mode mode, std::string& path) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (headers_.Spanned) path = platform::ChangeFileExt(path, "." + std::to_string(disk));
+        // The disk in place opens at once; only a failed open looks further.
+        HostFile inPlace;
+        if (host_->OpenFile(inPlace, path, mode)) {
+            currentDisk_ = disk;
+            return inPlace;
+        }
         bool there = host_->Exists(path);
         if (!there) {
             if (!Handles(ArchiveEvent::NewDisk)) RaiseArchive(ArchiveErrorKind::WrongDisk, disk);
