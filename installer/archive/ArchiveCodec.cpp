@@ -26,7 +26,6 @@ namespace installer {
 
 namespace {
 constexpr std::size_t kCopyBlock = 8192;
-constexpr std::size_t kSpanChunk = 8192;
 constexpr std::size_t kWriteBuffer = 256 * 1024;
 static_assert(kInflateOutBuffer <= kWriteBuffer, "one inflated piece always fits the write buffer");
 
@@ -428,7 +427,14 @@ void ArchiveCodec::WriteMember(HostFile& archive, int index, int fileId, PackedM
 HostFile ArchiveCodec::OpenDisk(int disk, HostFile::Mode mode, std::string& path) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (headers_.Spanned) path = platform::ChangeFileExt(path, "." + std::to_string(disk));
-        if (!host_->Exists(path)) {
+        // The disk in place opens at once; only a failed open looks further.
+        HostFile inPlace;
+        if (host_->OpenFile(inPlace, path, mode)) {
+            currentDisk_ = disk;
+            return inPlace;
+        }
+        bool there = host_->Exists(path);
+        if (!there) {
             if (!Handles(ArchiveEvent::NewDisk)) RaiseArchive(ArchiveErrorKind::WrongDisk, disk);
             std::string dir = platform::ExtractFileDir(path);
             while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
@@ -437,8 +443,9 @@ HostFile ArchiveCodec::OpenDisk(int disk, HostFile::Mode mode, std::string& path
             // A Cancel in the disk prompt ends the operation instead of asking again.
             CheckAbort();
             path = ArchiveJoin(dir, platform::ExtractFileName(path));
+            there = host_->Exists(path);
         }
-        if (host_->Exists(path)) {
+        if (there) {
             HostFile file;
             const bool opened = host_->OpenFile(file, path, mode);
             if (!opened) RaiseArchive(ArchiveErrorKind::CannotOpenArchive, path);
@@ -721,127 +728,6 @@ void ArchiveCodec::Publish(const TFileHeader& header, const MemberDestination& d
             committed = pending.Commit(PendingFile::Publish::Replace);
     }
     if (committed != PendingFile::Committed::Done) RaiseArchive(ArchiveErrorKind::CannotCreate, dest.path);
-}
-
-// ---- span ------------------------------------------------------------------
-
-void ArchiveCodec::SpanToDisks(const std::string& diskDirectory, const std::string& diskFileName) {
-    RunOperation([&] { DoSpan(diskDirectory, diskFileName); });
-}
-
-void ArchiveCodec::DoSpan(const std::string& diskDirectory, const std::string& diskFileName) {
-    Abort = false;
-    LoadHeadersWhenNeeded();
-    // Data positions of a spanned source point into other disk files.
-    if (headers_.Spanned) RaiseArchive(ArchiveErrorKind::CannotOpenArchive, compressedFile_);
-    // From here the list describes the disks, not CompressedFile.
-    loaded_ = false;
-    currentDisk_ = 1;
-    headers_.Spanned = true;
-    ResetTotals();
-
-    HostFile source;
-    const bool opened = host_->OpenFile(source, compressedFile_, HostFile::Mode::Read);
-    if (!opened) RaiseArchive(ArchiveErrorKind::CannotOpenArchive, compressedFile_);
-
-    std::string name = platform::ExtractFileName(diskFileName);
-    std::string diskPath = ArchiveJoin(diskDirectory, name);
-    HostFile disk;
-    std::int64_t diskRoom = -1;  // bytes the current disk file may hold; -1: no limit known
-    const platform::HostFileFacts sourceId = source.Opened();
-    auto create = [&](const std::string& path) {
-        bool ok = false;
-        try {
-            std::filesystem::path hostPath = host_->ToHost(path);
-            // A disk file must never be the archive it is copied from.
-            const std::optional<platform::HostFileFacts> there = platform::HostFileFactsOf(hostPath);
-            if (there && there->SameFile(sourceId)) RaiseArchive(ArchiveErrorKind::CannotCreate, path);
-            ok = disk.Open(hostPath, HostFile::Mode::CreateNew);
-            std::optional<std::int64_t> left = host_->SpaceLeft(path);
-            diskRoom = left ? *left : -1;
-            if (SpanDiskCapacity > 0 && (diskRoom < 0 || SpanDiskCapacity < diskRoom)) diskRoom = SpanDiskCapacity;
-        } catch (const platform::Exception&) {
-            // Not created: the error below names the disk.
-        }
-        if (!ok) RaiseArchive(ArchiveErrorKind::CannotCreate, path);
-    };
-    create(diskPath);
-    // Writes what fits on the current disk; a full disk or a failed write
-    // moves less.
-    auto put = [&](const std::uint8_t* data, std::size_t count) -> std::size_t {
-        std::size_t allowed = count;
-        if (diskRoom >= 0) {
-            std::int64_t room = diskRoom - disk.Position();
-            allowed = room <= 0 ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(room, count));
-        }
-        return allowed == 0 ? 0 : disk.Write(data, allowed);
-    };
-
-    {
-        // The headers go first; their data positions are set below.
-        // The headers must all lie on disk 1: a disk without room for them
-        // is full, and no empty disk file is left on it.
-        bool fits = diskRoom < 0 ||
-                    kArchiveHeadSize + static_cast<std::int64_t>(headers_.Count()) * kFileHeaderSize <= diskRoom;
-        if (fits) {
-            try {
-                headers_.WriteToStream(disk);
-            } catch (const ArchiveError& e) {
-                if (e.Kind() != ArchiveErrorKind::CannotWriteHeaders) throw;
-                fits = false;
-            }
-        }
-        if (!fits) {
-            disk.Close();
-            std::error_code ignored;
-            std::filesystem::remove(host_->ToHost(diskPath), ignored);
-            RaiseArchive(ArchiveErrorKind::DiskFull);
-        }
-    }
-
-    std::vector<std::uint8_t> chunk(kSpanChunk);
-    for (int i = 0; i < headers_.Count(); ++i) {
-        currentMember_ = i;
-        TFileHeader& h = headers_.FileHeaders(i);
-        FillStats(h);
-        std::int64_t pos = static_cast<std::int64_t>(Offset) + h.DataStart;
-        std::int64_t last = static_cast<std::int64_t>(Offset) + h.LastDataPos;
-        h.DataStart = static_cast<std::int32_t>(disk.Position());
-        h.FirstDisk = static_cast<std::uint8_t>(currentDisk_);
-        for (;;) {
-            CheckAbort();
-            if (pos > last) break;
-            std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kSpanChunk, last + 1 - pos));
-            source.Seek(pos);
-            std::size_t n = source.Read(chunk.data(), want);
-            if (n != want) RaiseArchive(ArchiveErrorKind::Corrupt);
-            pos += static_cast<std::int64_t>(n);
-            ProcessPendingMessages();
-            std::size_t done = put(chunk.data(), n);
-            if (done < n) {
-                disk.Close();
-                if (currentDisk_ >= kMaxDisk) RaiseArchive(ArchiveErrorKind::TooManyDisks);
-                ++currentDisk_;
-                if (!Handles(ArchiveEvent::NewDisk)) RaiseArchive(ArchiveErrorKind::NoNewDiskHandler);
-                std::string dir = diskDirectory;
-                Disturbed();
-                NewDisk(currentDisk_, dir);
-                CheckAbort();
-                create(ArchiveJoin(dir, platform::ChangeFileExt(name, "." + std::to_string(currentDisk_))));
-                std::size_t rest = n - done;
-                if (put(chunk.data() + done, rest) != rest) RaiseArchive(ArchiveErrorKind::TooLittleSpace);
-            }
-            ReportBytes(static_cast<std::int64_t>(n), h.PackedSize, stats_.TotalPackedSize);
-        }
-        h.LastDataPos = static_cast<std::int32_t>(disk.Position() - 1);
-        h.LastDisk = static_cast<std::uint8_t>(currentDisk_);
-    }
-    disk.Close();
-    source.Close();
-
-    std::string first = diskPath;
-    HostFile again = OpenDisk(1, HostFile::Mode::ReadWrite, first);
-    headers_.WriteToStream(again);
 }
 
 // ---- plain copy ------------------------------------------------------------

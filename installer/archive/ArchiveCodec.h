@@ -191,7 +191,7 @@ private:
     void FinishJob(ExtractJob& job);
     void UseExtractFolder(bool create);
     std::optional<std::int64_t> SpaceLeftFor(const std::string& destination);
-    void DoSpan(const std::string& diskDirectory, const std::string& diskFileName);
+    class DiskSpan;
     HostFile OpenDisk(int disk, HostFile::Mode mode, std::string& path);
     void ReportCompressStatus(std::int64_t sourcePosition, std::int64_t archiveSize);
     void ReportBytes(std::int64_t bytes, std::int64_t fileWhole, std::int64_t totalWhole);

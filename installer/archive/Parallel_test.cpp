@@ -280,6 +280,7 @@ struct Extracted {
     std::vector<std::int64_t> totals;   // TotalBytesDone of every report
     int aborted = 0;
     std::string error;
+    std::string failedMember;  // the member the codec names after an error
 };
 
 Extracted Unpack(Tree& tree, int threads, const std::string& into,
@@ -302,6 +303,8 @@ Extracted Unpack(Tree& tree, int threads, const std::string& into,
         c.Extract();
     } catch (const std::exception& e) {
         result.error = e.what();
+        if (c.CurrentMember() >= 0 && c.CurrentMember() < c.Headers().Count())
+            result.failedMember = c.Headers().FileHeaders(c.CurrentMember()).FileName;
     }
     return result;
 }
@@ -366,7 +369,8 @@ TEST(ParallelExtract, AbortKeepsEveryLaterFileAsItWas) {
 }
 
 // A member whose data is damaged fails in its turn, after every member
-// before it was published and before any after it.
+// before it was published and before any after it; the error names it,
+// though members after it were decided and inflated meanwhile.
 TEST(ParallelExtract, DamagedMemberFailsInItsTurn) {
     Tree tree;
     Pack(tree, colMax, 1);
@@ -379,10 +383,15 @@ TEST(ParallelExtract, DamagedMemberFailsInItsTurn) {
         for (int k = 10; k < 40; ++k) archive[static_cast<std::size_t>(damaged.DataStart + k)] ^= 0x5A;
         WriteFile(tree.Host("C:\\Out\\t1.1"), archive);
     }
-    Extracted run = Unpack(tree, 8, "C:\\Dmg");
-    EXPECT_EQ(run.error, "error");
-    EXPECT_EQ(run.finished.size(), 20u);
-    EXPECT_EQ(Listing(tree.Host("C:\\Dmg")), FirstMemberFiles(20));
+    ASSERT_LT(20u, tree.files.size() - 1);  // members follow the damaged one
+    for (int threads : {8, 2}) {
+        const std::string into = "C:\\Dmg" + std::to_string(threads);
+        Extracted run = Unpack(tree, threads, into);
+        EXPECT_EQ(run.error, "error") << threads;
+        EXPECT_EQ(run.failedMember, tree.files[20]) << threads;
+        EXPECT_EQ(run.finished.size(), 20u) << threads;
+        EXPECT_EQ(Listing(tree.Host(into)), FirstMemberFiles(20)) << threads;
+    }
 }
 
 // A list that names one member twice: the second meets the file the first

@@ -2,10 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "installer/archive/ArchiveErrors.h"
 #include "installer/compressor/TmslCompress.h"
+#include "platform/core/hostio/HostFault.h"
 #include "testkit/files/ArchiveTestFiles.h"
 
 namespace installer {
@@ -270,6 +272,21 @@ TEST(Span, NeedsANewDiskHandler) {
         FAIL();
     } catch (const ETmslCompress& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create the file " + set.dir.Path().string() + "\\files.1");
+    }
+    // A header that cannot be written makes the disk full, whether the
+    // archive's head or a member's header fails: no disk file is left that
+    // would pass for the archive.
+    for (int nth : {1, 2}) {
+        const std::string disk = set.dir / ("failing" + std::to_string(nth));
+        std::filesystem::create_directories(disk);
+        try {
+            platform::ScopedHostFault fault(platform::HostCall::Write, nth, ENOSPC);
+            c.SpanToDisks(disk, "files.1");
+            ADD_FAILURE() << "write " << nth << " failed and the span went on";
+        } catch (const EtcDiskFull& e) {
+            EXPECT_STREQ(e.what(), "The disk is full") << nth;
+        }
+        EXPECT_FALSE(std::filesystem::exists(disk + "/files.1")) << nth;
     }
     // The source archive is only read.
     TTmslCompress d(MakeHostPathArchiveHost());

@@ -9,14 +9,24 @@
 namespace installer {
 namespace {
 
+// The log is there after its first line: opened as it stands, and made
+// only when that fails (a file that cannot be opened cannot be made either).
+platform::FileStream OpenForAppend(platform::WinFileSystem& files, const std::string& path) {
+    try {
+        return files.Open(path, platform::FileMode::ReadWrite);
+    } catch (const platform::Exception&) {
+        if (files.FileExists(path)) throw;
+        return files.Open(path, platform::FileMode::Create);
+    }
+}
+
 void AppendLine(const char* fileName, const std::string& text) {
     try {
         auto& files = platform::Files();
         const std::string path = AddBackslash(GetWindowsDir()) + fileName;
         // Appended in place: the log grows by a line per file, and reading
         // it whole for each would make a large install quadratic.
-        auto file = files.FileExists(path) ? files.Open(path, platform::FileMode::ReadWrite)
-                                           : files.Open(path, platform::FileMode::Create);
+        auto file = OpenForAppend(files, path);
         std::string line;
         if (file.Size() > 0) {
             char last = '\n';

@@ -617,7 +617,9 @@ void TCustomInstallFile::Install() {
     if (platform::IsBlank(DestinationDir())) BlankDestination();
     const std::string dest = GetDestPath();
     destExisted_ = platform::Files().FileExists(dest);
-    const int decision = CompareHeaderForOverwrite(version_, dest, OverwriteMode, fileDateTime_);
+    // Every overwrite rule writes a file that is not there.
+    const int decision =
+        destExisted_ ? CompareHeaderForOverwrite(version_, dest, OverwriteMode, fileDateTime_) : kOverwriteWrite;
     bool write = decision == kOverwriteFailed || decision == kOverwriteWrite;
     // A file an earlier install left that the user changed since is the
     // user's now: kept, named to the user, and logged as found, never as

@@ -346,6 +346,12 @@ void TCustomInstall::Process() {
         Services().Terminate();  // the rest runs after the restart
         return;
     }
+    FinishGoodInstall();
+}
+
+// The ending of a run that succeeded, whether it ran through or resumed
+// after a restart.
+void TCustomInstall::FinishGoodInstall() {
     NotifyGoodInstall();
     Cleanup();
     RemoveInstallRecord();
@@ -680,12 +686,7 @@ void TCustomInstall::ResumeAfterReboot() {
                     container->ResumeAfterReboot();
         }
     }
-    NotifyGoodInstall();
-    Cleanup();
-    RemoveInstallRecord();
-    if (RunAutomatic) ShutdownQuery();
-    RunFiles();
-    running_ = false;
+    FinishGoodInstall();
 }
 
 void TCustomInstall::Cleanup() {

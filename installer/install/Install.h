@@ -161,6 +161,8 @@ protected:
     void Notification(TComponent& removed) override;
 
 private:
+    // Tells of the good install, cleans up, drops the record, runs the files.
+    void FinishGoodInstall();
     void ShutdownQuery();
     void ReadSelfExtractorOffset();
     void ReadNetFileList();

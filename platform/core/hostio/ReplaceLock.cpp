@@ -1,5 +1,6 @@
 #include "platform/core/hostio/ReplaceLock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/hostio/HostIo.h"
@@ -39,16 +41,21 @@ void RemoveKilledSaves(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path();
     if (folder.empty()) folder = ".";
     const std::string prefix = "." + file.filename().string() + ".";
-    auto isLeftover = [&](const std::string& name) {
+    auto isLeftover = [&](std::string_view name) {
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
         return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                            [](unsigned char c) { return std::isalnum(c) != 0; });
     };
-    std::error_code error;
+    // Read with readdir: every open of an INI file lists its folder, and
+    // the folder rarely holds a leftover.
     std::vector<std::filesystem::path> left;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (isLeftover(it->path().filename().string())) left.push_back(it->path());
+    if (DIR* listing = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(listing))
+            if (isLeftover(entry->d_name)) left.push_back(folder / entry->d_name);
+        ::closedir(listing);
+    }
     if (left.empty()) return;
+    std::error_code error;
     // Not blocking: the caller may hold this folder's lock itself.
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;

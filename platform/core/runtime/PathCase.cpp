@@ -1,5 +1,8 @@
 #include "platform/core/runtime/PathCase.h"
 
+#include <dirent.h>
+
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -14,6 +17,30 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
         if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     }
     return true;
+}
+
+// Read with readdir, not std::filesystem: a lookup that misses walks the
+// whole folder, and an installer asks about every file before it exists.
+std::string FindNameIgnoringCase(const std::filesystem::path& dir, const std::string& name) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return {};
+    auto same = [&](const char* entry) {
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (AsciiLower(entry[i]) != AsciiLower(name[i])) return false;
+        return true;
+    };
+    std::string found;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (std::strlen(entry->d_name) != name.size() || std::strcmp(entry->d_name, ".") == 0 ||
+            std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (same(entry->d_name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
 }
 
 namespace {
@@ -35,15 +62,13 @@ public:
                 found_.erase(it);
             }
         }
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            if (SameNameIgnoringCase(it->path().filename().string(), part)) {
-                std::lock_guard lock(mutex_);
-                if (found_.size() >= kMaxNames) found_.clear();
-                found_[std::move(key)] = it->path();
-                return it->path();
-            }
-        }
-        return {};
+        const std::string name = FindNameIgnoringCase(dir, part);
+        if (name.empty()) return {};
+        fs::path found = dir / name;
+        std::lock_guard lock(mutex_);
+        if (found_.size() >= kMaxNames) found_.clear();
+        found_[std::move(key)] = found;
+        return found;
     }
 
 private:

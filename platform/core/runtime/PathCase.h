@@ -13,4 +13,8 @@ std::filesystem::path ResolveCase(const std::filesystem::path& base, const std::
 // ASCII case-insensitive equality, as Windows compares file names.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 
+// The name of dir's first entry (in the order the folder lists them) equal
+// to name ignoring case; empty when none is, or dir cannot be read.
+std::string FindNameIgnoringCase(const std::filesystem::path& dir, const std::string& name);
+
 }  // namespace platform

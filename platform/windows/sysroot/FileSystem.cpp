@@ -228,13 +228,9 @@ std::optional<WinFileSystem::Resolved> WinFileSystem::resolve(const std::string&
         fs::path next = host / *name;
         fs::file_status st = fs::symlink_status(next, ec);
         if (!fs::exists(st)) {
-            bool found = false;
-            for (fs::directory_iterator d(host, ec), end; !ec && d != end; d.increment(ec))
-                if (SameNameIgnoringCase(d->path().filename().string(), *name)) {
-                    next = d->path();
-                    found = true;
-                    break;
-                }
+            const std::string onDisk = FindNameIgnoringCase(host, *name);
+            bool found = !onDisk.empty();
+            if (found) next = host / onDisk;
             if (!found && name->find('~') != std::string::npos && name != &wp.server && name != &wp.share) {
                 std::vector<std::string> siblings;
                 for (fs::directory_iterator d(host, ec), end; !ec && d != end; d.increment(ec))
@@ -253,7 +249,7 @@ std::optional<WinFileSystem::Resolved> WinFileSystem::resolve(const std::string&
         step(st);
     }
     if (metLink && !confined(host)) return refuse();
-    return Resolved{wp.Text(), host};
+    return Resolved{wp.Text(), host, !existing};
 }
 
 WinFileSystem::Resolved WinFileSystem::resolveForWrite(const std::string& path) const {
@@ -309,13 +305,13 @@ std::string WinFileSystem::WinPathOf(const fs::path& hostPath) const {
 bool WinFileSystem::FileExists(const std::string& path) const {
     auto r = resolve(path);
     std::error_code ec;
-    return r && fs::is_regular_file(r->host, ec);
+    return r && !r->missing && fs::is_regular_file(r->host, ec);
 }
 
 bool WinFileSystem::DirectoryExists(const std::string& path) const {
     auto r = resolve(path);
     std::error_code ec;
-    return r && fs::is_directory(r->host, ec);
+    return r && !r->missing && fs::is_directory(r->host, ec);
 }
 
 std::int64_t WinFileSystem::FileSize(const std::string& path) const {

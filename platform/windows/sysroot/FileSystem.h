@@ -120,6 +120,7 @@ private:
     struct Resolved {
         std::string win;              // full Windows path
         std::filesystem::path host;   // below the root
+        bool missing = false;         // a name on the way names nothing
     };
     std::optional<Resolved> resolve(const std::string& path, std::string* whyNot = nullptr) const;
     Resolved resolveForWrite(const std::string& path) const;

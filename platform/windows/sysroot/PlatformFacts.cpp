@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/core/inifile/IniFile.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/core/runtime/Text.h"
 #include "platform/windows/sysroot/WinPath.h"
@@ -19,10 +18,10 @@ std::string normalised(const std::string& path) {
 }
 }  // namespace
 
-PlatformFacts::PlatformFacts(std::filesystem::path root) : root_(std::move(root)) {}
+PlatformFacts::PlatformFacts(std::filesystem::path root) : root_(std::move(root)), file_(root_ / kFileName) {}
 
 std::optional<WindowsVersionInfo> PlatformFacts::Version() const {
-    IniFile ini(FileName());
+    const IniFile& ini = file_;
     WindowsVersionInfo v;
     auto field = [&](const char* key, int& into) {
         std::string s = ini.ReadString(kSection, key, kMissing);
@@ -39,7 +38,7 @@ std::optional<WindowsVersionInfo> PlatformFacts::Version() const {
 }
 
 std::string PlatformFacts::directory(const char* key, const char* fallback) const {
-    std::string s = IniFile(FileName()).ReadString(kSection, key, kMissing);
+    std::string s = file_.ReadString(kSection, key, kMissing);
     if (s == kMissing) return fallback;
     if (s.empty()) return "";
     WinPath wp;
@@ -59,7 +58,7 @@ bool PlatformFacts::IsInUse(const std::string& fullWinPath) const {
 
 std::vector<std::string> PlatformFacts::InUseFiles() const {
     std::vector<std::string> out;
-    for (const auto& kv : IniFile(FileName()).ReadSectionValues("InUse")) {
+    for (const auto& kv : file_.ReadSectionValues("InUse")) {
         size_t eq = kv.find('=');
         if (kv.substr(eq + 1) == "0") continue;
         out.push_back(normalised(kv.substr(0, eq)));
@@ -68,7 +67,7 @@ std::vector<std::string> PlatformFacts::InUseFiles() const {
 }
 
 void PlatformFacts::SetInUse(const std::string& fullWinPath, bool inUse) {
-    IniFile ini(FileName());
+    IniFile& ini = file_;
     if (inUse)
         ini.WriteString("InUse", normalised(fullWinPath), "1");
     else
@@ -77,7 +76,7 @@ void PlatformFacts::SetInUse(const std::string& fullWinPath, bool inUse) {
 
 std::optional<std::int64_t> PlatformFacts::DriveCapacity(char drive) const {
     const char d = AsciiUpper(drive);
-    auto n = ParseInteger64(IniFile(FileName()).ReadString("Drives", std::string(1, d), ""));
+    auto n = ParseInteger64(file_.ReadString("Drives", std::string(1, d), ""));
     if (!n || *n < 0) return std::nullopt;
     return *n;
 }

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/inifile/IniFile.h"
+
 namespace platform {
 
 struct WindowsVersionInfo {
@@ -60,6 +62,9 @@ public:
 private:
     std::string directory(const char* key, const char* fallback) const;
     std::filesystem::path root_;
+    // Opened once: the installer asks several facts for every file it
+    // writes, and each open of an INI file reads its folder for leftovers.
+    IniFile file_;
 };
 
 }  // namespace platform
