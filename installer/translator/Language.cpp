@@ -9,7 +9,8 @@
 #include "installer/translator/TextCompare.h"
 #include "platform/core/runtime/Exception.h"
 #include "platform/core/runtime/Format.h"
-#include "platform/core/codepage/LegacyCodePage.h"
+#include "platform/core/codepage/WindowsCodePage.h"
+#include "platform/core/runtime/LegacyText.h"
 #include "platform/core/runtime/Text.h"
 
 namespace installer {
