@@ -71,8 +71,8 @@ bool ReadBmpHeader(std::string_view b, TBmpHeader& h) {
         h.Bits = static_cast<int>(platform::ReadU16LE(b, 24));
     } else {
         if (h.InfoSize < 40 || b.size() < kFileHeader + 40) return false;
-        w = static_cast<std::int32_t>(platform::ReadU32LE(b, 18));
-        height = static_cast<std::int32_t>(platform::ReadU32LE(b, 22));
+        w = platform::ReadI32LE(b, 18);
+        height = platform::ReadI32LE(b, 22);
         h.Bits = static_cast<int>(platform::ReadU16LE(b, 28));
         h.Compression = platform::ReadU32LE(b, 30);
     }
