@@ -15,6 +15,7 @@
 #include "testkit/files/SysrootFiles.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/BdeTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 
 namespace installer {
 namespace {

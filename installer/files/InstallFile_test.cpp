@@ -17,6 +17,7 @@
 #include "testkit/files/TempDir.h"
 #include "testkit/generators/pe/PeFixture.h"
 #include "testkit/installer/TestTree.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {

@@ -18,6 +18,7 @@
 #include "testkit/files/HeldWriteLock.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 
 namespace installer {
 namespace {

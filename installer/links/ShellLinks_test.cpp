@@ -20,6 +20,7 @@
 #include "platform/windows/shelllink/ShellLink.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/ShippedLinksSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {

@@ -15,6 +15,7 @@
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/ShippedLinksSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {
