@@ -1,14 +1,12 @@
 #include "platform/core/hostio/HostFault.h"
 
-#include <array>
 #include <cerrno>
+#include <map>
 #include <mutex>
 
 namespace platform {
 
 namespace {
-
-constexpr std::size_t kKinds = static_cast<std::size_t>(HostCall::NetRead) + 1;
 
 struct Fault {
     int countdown = 0;  // 0: none armed
@@ -19,9 +17,9 @@ struct Fault {
 };
 
 std::mutex g_mutex;
-std::array<Fault, kKinds> g_faults;
+std::map<HostCall, Fault> g_faults;
 
-Fault& FaultOf(HostCall call) { return g_faults[static_cast<std::size_t>(call)]; }
+Fault& FaultOf(HostCall call) { return g_faults[call]; }
 
 }  // namespace
 
@@ -55,7 +53,7 @@ void ClearHostFault(HostCall call) {
 
 void ClearHostFaults() {
     std::lock_guard lock(g_mutex);
-    g_faults.fill({});
+    g_faults.clear();
 }
 
 bool HostCallFails(HostCall call, const std::string& subject) {

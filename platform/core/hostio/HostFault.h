@@ -22,6 +22,9 @@
 //   NetRead  a read from a file of a folder-served net location: once the
 //       number of bytes armed with FailHostReadAfter were delivered from one
 //       file, its next read fails as a dropped connection would.
+//   BitmapAlloc  a bitmap the GIF decoder makes (a frame's, the composition
+//       surface): the armed one comes back empty, as when memory runs out;
+//       a hook may throw std::bad_alloc there instead.
 // Further kinds go at the end of the enum.
 #include <cstdint>
 #include <functional>
@@ -31,7 +34,7 @@
 
 namespace platform {
 
-enum class HostCall { Write, Rename, Sync, Close, Date, RegistrySave, RegistryWrite, NetRead };
+enum class HostCall { Write, Rename, Sync, Close, Date, RegistrySave, RegistryWrite, NetRead, BitmapAlloc };
 
 // Counting faults: the nth call of that kind from now (1: the next one) fails
 // with error. One per kind is armed at a time; arming again replaces it.
@@ -42,7 +45,8 @@ void FailHostCallsBelow(HostCall call, const std::string& path);
 // Byte faults (NetRead): a read once that many bytes of a file were delivered fails.
 void FailHostReadAfter(HostCall call, std::int64_t bytes);
 // Hooks: called with the call's subject (RegistrySave: the hive file) each
-// time such a call is about to be made, before any armed fault is counted;
+// time such a call is about to be made, before any armed fault is counted
+// (a hook that throws makes the call throw);
 // in every process forked meanwhile too. Arming again replaces it; an empty
 // function removes it.
 void SetHostCallHook(HostCall call, std::function<void(const std::string& subject)> hook);
