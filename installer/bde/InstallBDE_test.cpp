@@ -9,11 +9,13 @@
 #include "installer/bde/GrabCall.h"
 #include "installer/registry/UninstallFiles.h"
 #include "installer/translator/IException.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/SysrootFiles.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/BdeTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 
 namespace installer {
 namespace {
@@ -67,11 +69,12 @@ TEST_F(EngineInstall, AFreshMachineGetsTheEngineInItsStandardFolderAndAConfigura
     EXPECT_EQ(setup->Install().Helper(0), &Bde(*setup));
     // What a kill at any registry save would leave as the engine's configuration.
     std::set<std::string> registered;
-    platform::RegistryStore::SetBeforeSave([&](const std::filesystem::path& hive) {
-        registered.insert(RegisteredConfig(hive));
-    });
-    setup->Install().OwnerFormActivate();
-    platform::RegistryStore::SetBeforeSave(nullptr);
+    {
+        platform::ScopedHostCallHook beforeSave(platform::HostCall::RegistrySave, [&](const std::string& hive) {
+            registered.insert(RegisteredConfig(hive));
+        });
+        setup->Install().OwnerFormActivate();
+    }
     ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
     TInstallBDE& bde = Bde(*setup);
 

@@ -10,10 +10,12 @@
 
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/UninstallFiles.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/ShippedLinksSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {
@@ -318,7 +320,7 @@ TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             int saves = 0;
-            platform::RegistryStore::SetBeforeSave([&](const std::filesystem::path&) {
+            platform::SetHostCallHook(platform::HostCall::RegistrySave, [&](const std::string&) {
                 if (++saves == n) ::_exit(9);
             });
             try {
@@ -351,7 +353,7 @@ TEST_F(Uninstaller, WritesThatFailLeaveTheSharedFilesAndTheLogForTheNextRun) {
     RegWriteString(4, kEngine, "UseCount", "1");
     for (const std::string& file : kEngineFiles) RegWriteInteger(4, kShared, file, 1);
     const std::string before = ExportRegistry();
-    platform::Registry().FailWritesAt(platform::RegRoot::LocalMachine, "");
+    platform::FailHostCallsBelow(platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE");
     UninstallResult result = UninstallProduct("Tool");
     EXPECT_FALSE(result.keyRemoved);
     std::vector<std::string> failed;
@@ -364,7 +366,7 @@ TEST_F(Uninstaller, WritesThatFailLeaveTheSharedFilesAndTheLogForTheNextRun) {
     EXPECT_FALSE(Exists("C:\\Tool\\tool.exe"));  // no count: nothing to record
     EXPECT_EQ(ExportRegistry(), before);
 
-    platform::Registry().ClearWriteFailures();
+    platform::ClearHostFault(platform::HostCall::RegistryWrite);
     WriteRootFile("C:\\BDE\\IDAPI32.CFG", "[Databases\\MINE\\DB INFO]\r\nPATH=C:\\Mine\r\n");
     result = UninstallProduct("Tool");
     EXPECT_TRUE(result.keyRemoved);
