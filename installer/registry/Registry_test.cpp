@@ -7,6 +7,7 @@
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/TmslRegistry.h"
 #include "platform/core/hostio/HostFault.h"
+#include "installer/registry/UninstallFiles.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/sysroot/SystemRoot.h"
 #include "testkit/files/TempDir.h"
@@ -175,6 +176,22 @@ struct FakeComponent {
     }
 };
 }  // namespace
+
+// An uninstall stopped midway took out the entries it counted off; the
+// entries after them, up to the count, are still read (a reinstall judges
+// the files they list by their stamps), and new ones go after the count.
+TEST_F(RoutinesFixture, AnUninstallLogReadsEveryEntryLeftAfterSomeWereTakenOut) {
+    const std::string key = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool";
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(AddUninstallFile(key, "C:\\Tool\\f" + std::to_string(i) + ".dll", "1;" + std::to_string(i)));
+    for (const UninstallLogEntry& entry : ReadUninstallLog(key.substr(1) + "\\Files"))
+        if (entry.number <= 7) ASSERT_TRUE(RemoveUninstallLogEntry(entry));
+    ASSERT_TRUE(AddUninstallFile(key, "C:\\Tool\\f1.dll", "1;11"));
+    EXPECT_EQ(ReadUninstallFiles(key), (std::vector<std::pair<std::string, std::string>>{{"C:\\Tool\\f8.dll", "1;8"},
+                                                                                     {"C:\\Tool\\f9.dll", "1;9"},
+                                                                                     {"C:\\Tool\\f10.dll", "1;10"},
+                                                                                     {"C:\\Tool\\f1.dll", "1;11"}}));
+}
 
 TEST(ComponentNames, FirstFreeNumberedNameAndInvalidBases) {
     std::set<std::string> taken{"MainTranslator", "Other"};

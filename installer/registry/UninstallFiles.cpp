@@ -1,5 +1,6 @@
 #include "installer/registry/UninstallFiles.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "installer/registry/RegistryRoutines.h"
@@ -44,23 +45,47 @@ bool AddUninstallFile(const std::string& uninstallKey, const std::string& path, 
 }
 
 std::vector<std::pair<std::string, std::string>> ReadUninstallFiles(const std::string& uninstallKey) {
-    platform::RegistryStore& registry = platform::Registry();
-    constexpr platform::RegRoot machine = platform::RegRoot::LocalMachine;
     const std::string base = uninstallKey.rfind('\\', 0) == 0 ? uninstallKey.substr(1) : uninstallKey;
     std::vector<std::pair<std::string, std::string>> files;
-    for (int i = 0; i < kUninstallFilesSubkeys; ++i) {
-        const std::string key = base + "\\Files" + (i == 0 ? std::string() : std::to_string(i));
-        if (!registry.KeyExists(machine, key)) continue;
-        const std::int32_t count =
-            platform::ParseCount(registry.ReadString(machine, key, "Entries").value_or("0")).value_or(0);
-        const std::size_t present = registry.ValueNames(machine, key).size();
-        for (std::int32_t n = 1; n <= count && static_cast<std::size_t>(n) <= present; ++n) {
-            const std::string path = registry.ReadString(machine, key, "File" + std::to_string(n)).value_or("");
-            if (!path.empty())
-                files.emplace_back(path, registry.ReadString(machine, key, "Stamp" + std::to_string(n)).value_or(""));
-        }
-    }
+    for (int i = 0; i < kUninstallFilesSubkeys; ++i)
+        for (UninstallLogEntry& entry : ReadUninstallLog(base + "\\Files" + (i == 0 ? std::string() : std::to_string(i))))
+            files.emplace_back(std::move(entry.path), std::move(entry.stamp));
     return files;
+}
+
+std::vector<UninstallLogEntry> ReadUninstallLog(const std::string& subkey) {
+    platform::RegistryStore& registry = platform::Registry();
+    constexpr platform::RegRoot machine = platform::RegRoot::LocalMachine;
+    std::vector<UninstallLogEntry> entries;
+    if (!registry.KeyExists(machine, subkey)) return entries;
+    const std::int32_t count =
+        platform::ParseCount(registry.ReadString(machine, subkey, "Entries").value_or("0")).value_or(0);
+    // The numbers present, from the value names: a count far beyond them reads only them.
+    std::vector<int> numbers;
+    for (const std::string& name : registry.ValueNames(machine, subkey)) {
+        if (name.size() <= 4 || platform::AsciiUpper(name.substr(0, 4)) != "FILE") continue;
+        const auto number = platform::ParseCount(name.substr(4));
+        if (number && *number >= 1 && *number <= count && std::to_string(*number) == name.substr(4))
+            numbers.push_back(*number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (int n : numbers) {
+        std::string path = registry.ReadString(machine, subkey, "File" + std::to_string(n)).value_or("");
+        if (path.empty()) continue;
+        entries.push_back({subkey, n, std::move(path),
+                           registry.ReadString(machine, subkey, "Stamp" + std::to_string(n)).value_or("")});
+    }
+    return entries;
+}
+
+bool RemoveUninstallLogEntry(const UninstallLogEntry& entry) {
+    platform::RegistryStore& registry = platform::Registry();
+    constexpr platform::RegRoot machine = platform::RegRoot::LocalMachine;
+    for (const std::string& name : {"File" + std::to_string(entry.number), "Stamp" + std::to_string(entry.number)})
+        if (registry.GetValue(machine, entry.subkey, name) && !registry.DeleteValue(machine, entry.subkey, name))
+            return false;
+    return true;
 }
 
 }  // namespace installer

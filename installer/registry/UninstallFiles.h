@@ -5,7 +5,9 @@
 // read or written, "Files1", "Files2", ... are tried in turn. Beside
 // "File<n>" a file may have "Stamp<n>": what it was when the setup left it,
 // so the uninstaller can tell it from a file the user changed since. Readers
-// that know only "File<n>" and "Entries" read the log as before.
+// that know only "File<n>" and "Entries" read the log as before. An
+// uninstall takes entries out as it counts their files off, so a log may
+// miss numbers below its count; appending goes on after the count.
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,5 +30,21 @@ bool AddUninstallFile(const std::string& uninstallKey, const std::string& path, 
 // The logged files (path, stamp) of every "Files" subkey, in log order; an
 // "Entries" count beyond the values present reads no further than them.
 std::vector<std::pair<std::string, std::string>> ReadUninstallFiles(const std::string& uninstallKey);
+
+// One entry of one log subkey: its place ("File<number>") and what it says.
+struct UninstallLogEntry {
+    std::string subkey;  // below HKEY_LOCAL_MACHINE, without a leading ''
+    int number = 0;
+    std::string path;
+    std::string stamp;
+};
+
+// The entries of one log subkey, by number: each "File<n>" present with n
+// from 1 to its "Entries" count and a path that is not empty.
+std::vector<UninstallLogEntry> ReadUninstallLog(const std::string& subkey);
+
+// Takes an entry out of its log (its "File<n>" and "Stamp<n>"); false when
+// the registry could not be written.
+bool RemoveUninstallLogEntry(const UninstallLogEntry& entry);
 
 }  // namespace installer

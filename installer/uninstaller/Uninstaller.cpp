@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "installer/base/ApiRoutines.h"
@@ -9,6 +10,7 @@
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/UninstallFiles.h"
 #include "installer/uninstaller/EngineRelease.h"
+#include "installer/uninstaller/FileRemoval.h"
 #include "platform/core/runtime/Count.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/core/runtime/Text.h"
@@ -22,37 +24,42 @@ namespace {
 constexpr platform::RegRoot kMachine = platform::RegRoot::LocalMachine;
 constexpr const char* kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr const char* kSharedDlls = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-// Below the product's key: the files whose shared counts this uninstall lowered.
+// Below the product's key: the files whose counts this uninstall took off as
+// their last user's, each with the stamps of its entries, still to be removed.
 constexpr const char* kReleased = "Released";
+// What notes of an older uninstaller say; their entries stayed in the log, counted off.
+constexpr const char* kOldSharedNote = "shared";
+constexpr const char* kOldLastNote = "last";
 
-// One line of a log: the path as listed and the stamp recorded beside it.
-struct LogEntry {
-    std::string listed;
-    std::string stamp;
-};
-
-// The entries of the key's logs, in order, each as often as it was logged.
-std::vector<LogEntry> LogEntries(const std::string& key) {
-    platform::RegistryStore& registry = platform::Registry();
-    std::vector<LogEntry> entries;
-    auto readLog = [&](const std::string& subkey, bool activeX) {
-        if (!registry.KeyExists(kMachine, subkey)) return;
-        // A count beyond the values present reads no further than them.
-        const std::int32_t count =
-            platform::ParseCount(registry.ReadString(kMachine, subkey, "Entries").value_or("0")).value_or(0);
-        const std::size_t present = registry.ValueNames(kMachine, subkey).size();
-        for (std::int32_t i = 1; i <= count && static_cast<std::size_t>(i) <= present; ++i) {
-            std::string path = registry.ReadString(kMachine, subkey, "File" + std::to_string(i)).value_or("");
-            // ActiveX entries are "path;0" or "path;1".
-            if (activeX && path.rfind(';') != std::string::npos) path.erase(path.rfind(';'));
-            const std::string stamp = registry.ReadString(kMachine, subkey, "Stamp" + std::to_string(i)).value_or("");
-            if (!path.empty()) entries.push_back({path, stamp});
-        }
-    };
+// The entries of the key's logs, in order.
+std::vector<UninstallLogEntry> LogEntries(const std::string& key) {
+    std::vector<UninstallLogEntry> entries;
     for (int i = 0; i < kUninstallFilesSubkeys; ++i)
-        readLog(key + "\\Files" + (i == 0 ? std::string() : std::to_string(i)), false);
-    readLog(key + "\\ActiveX", true);
+        for (UninstallLogEntry& entry : ReadUninstallLog(key + "\\Files" + (i == 0 ? std::string() : std::to_string(i))))
+            entries.push_back(std::move(entry));
+    // ActiveX entries are "path;0" or "path;1".
+    for (UninstallLogEntry& entry : ReadUninstallLog(key + "\\ActiveX")) {
+        if (entry.path.rfind(';') != std::string::npos) entry.path.erase(entry.path.rfind(';'));
+        if (!entry.path.empty()) entries.push_back(std::move(entry));
+    }
     return entries;
+}
+
+std::string JoinStamps(const std::vector<std::string>& stamps) {
+    std::string text;
+    for (std::size_t i = 0; i < stamps.size(); ++i) text += (i ? "|" : "") + stamps[i];
+    return text;
+}
+
+std::vector<std::string> SplitStamps(const std::string& text) {
+    std::vector<std::string> stamps(1);
+    for (char c : text) {
+        if (c == '|')
+            stamps.emplace_back();
+        else
+            stamps.back() += c;
+    }
+    return stamps;
 }
 
 // The full Windows form of a drive path ("C:\..."), or "" for anything else.
@@ -83,15 +90,27 @@ std::set<std::string> SystemFolders() {
     return folders;
 }
 
+// The names a file's shared count may be kept under.
+std::vector<std::string> CountNames(const std::string& path) {
+    std::vector<std::string> names{path};
+    if (auto shortPath = platform::Files().ShortPathName(path)) names.push_back(*shortPath);
+    return names;
+}
+
+// Whether any program counts the file now.
+bool Counted(const std::string& path) {
+    for (const std::string& name : CountNames(path))
+        if (platform::Registry().ReadInteger(kMachine, kSharedDlls, name)) return true;
+    return false;
+}
+
 // What counting a file off its shared count came to.
 enum class Release { Uncounted, Shared, Last, WriteFailed };
 
 // Counts a shared library down once per log entry, inside the caller's batch.
 Release ReleaseSharedLibrary(const std::string& path, int entries) {
     platform::RegistryStore& registry = platform::Registry();
-    std::vector<std::string> names{path};
-    if (auto shortPath = platform::Files().ShortPathName(path)) names.push_back(*shortPath);
-    for (const std::string& name : names) {
+    for (const std::string& name : CountNames(path)) {
         const auto count = registry.ReadInteger(kMachine, kSharedDlls, name);
         if (!count) continue;
         if (*count > entries)
@@ -104,83 +123,135 @@ Release ReleaseSharedLibrary(const std::string& path, int entries) {
     return Release::Uncounted;
 }
 
-// A shared count is lowered together with a note of it below the product's
-// key, in one save: a run killed anywhere and started again lowers every
-// count exactly once. The note says whether others still count the file.
-Release ReleaseOnce(const std::string& key, const std::string& upper, const std::string& path, int entries) {
+// One file as the key lists it: its log entries not yet counted off and,
+// when a run counted it off as the last user's, the stamps it is judged by.
+struct ListedFile {
+    std::string path;
+    std::vector<UninstallLogEntry> entries;
+    std::optional<std::vector<std::string>> released;
+    bool sharedByOldNote = false;
+};
+
+// A file's count goes down by its entries in one save with their removal from
+// the log and, when no user is left, the note that it is still to be
+// removed: a run killed anywhere and started again counts every entry once.
+Release ReleaseOnce(const std::string& key, ListedFile& file) {
     platform::RegistryStore& registry = platform::Registry();
     const std::string journal = key + "\\" + kReleased;
-    if (const auto noted = registry.ReadString(kMachine, journal, upper))
-        return *noted == "shared" ? Release::Shared : Release::Last;
     platform::RegistryStore::Batch batch(registry, kMachine);
-    const Release release = ReleaseSharedLibrary(path, entries);
+    const Release release = ReleaseSharedLibrary(file.path, static_cast<int>(file.entries.size()));
     if (release == Release::Uncounted || release == Release::WriteFailed) return release;
-    const bool noted = registry.CreateKey(kMachine, journal) &&
-                       registry.WriteString(kMachine, journal, upper, release == Release::Shared ? "shared" : "last");
-    return noted && batch.Commit() ? release : Release::WriteFailed;
+    bool written = true;
+    for (const UninstallLogEntry& entry : file.entries) written = written && RemoveUninstallLogEntry(entry);
+    std::vector<std::string> stamps = file.released.value_or(std::vector<std::string>{});
+    for (const UninstallLogEntry& entry : file.entries) stamps.push_back(entry.stamp);
+    if (release == Release::Last)
+        written = written && registry.CreateKey(kMachine, journal) &&
+                  registry.WriteString(kMachine, journal, file.path, JoinStamps(stamps));
+    else if (file.released)
+        written = written && registry.DeleteValue(kMachine, journal, file.path);
+    if (!written || !batch.Commit()) return Release::WriteFailed;
+    file.entries.clear();
+    file.released = release == Release::Last ? std::optional(stamps) : std::nullopt;
+    return release;
 }
 
-// Why a file the logs list must stay although no product counts it, or ""
-// when it is as this product left it. Logs without stamps know nothing else.
-std::string ReasonToKeep(const std::string& path, const std::vector<std::string>& stamps) {
+// Why a file the logs list must stay although no product counts it, or
+// nothing when it is as this product left it. Logs without stamps know nothing else.
+std::optional<UninstallReason> ReasonToKeep(const std::string& path, const std::vector<std::string>& stamps) {
     const std::string now = FileStamp(path);
     bool installed = false;
     for (const std::string& stamp : stamps) {
-        if (stamp.empty() || stamp == now) return {};
+        if (stamp.empty() || stamp == now) return std::nullopt;
         installed |= stamp != kFoundStamp;
     }
-    return installed ? " (changed since it was installed)" : " (it was there before the install)";
+    return installed ? UninstallReason::ChangedSinceInstall : UninstallReason::ThereBeforeInstall;
 }
 
 // Removes the empty folders below a product folder and lists the files there
 // that no log names. Each such file is reported once: it joins the listed
 // ones. The program's own work folder (its database session's private
-// folder) holds only what the program makes again: its files go. Any other
-// folder, whatever its name, keeps what the user put there.
+// folder) holds only what the program makes again: its files go, unless the
+// running program holds them. Any other folder, whatever its name, keeps
+// what the user put there.
 void ClearBelow(const std::string& folder, const std::set<std::string>& system, const std::string& workFolder,
-                std::set<std::string>& listed, UninstallResult& result) {
+                const platform::HeldFiles& running, std::set<std::string>& listed, UninstallResult& result) {
     platform::WinFileSystem& files = platform::Files();
     const bool scratch = !workFolder.empty() && platform::AsciiUpper(folder) == workFolder;
     for (const platform::DirEntry& entry : files.FindFiles(folder)) {
         const std::string path = folder + "\\" + entry.name;
         if (!entry.directory) {
-            if (scratch && files.DeleteFile(path))
-                result.removed.push_back(path);
-            else if (listed.insert(platform::AsciiUpper(path)).second)
-                result.kept.push_back(path + " (made since it was installed)");
+            if (scratch) {
+                if (const auto why = RemoveFile(path, running))
+                    result.failed.push_back({path, *why});
+                else
+                    result.removed.push_back(path);
+            } else if (listed.insert(platform::AsciiUpper(path)).second) {
+                result.kept.push_back({path, UninstallReason::MadeSinceInstall});
+            }
             continue;
         }
         if (system.count(platform::AsciiUpper(path))) continue;
-        ClearBelow(path, system, workFolder, listed, result);
+        ClearBelow(path, system, workFolder, running, listed, result);
         if (files.FindFiles(path).empty() && files.RemoveDir(path)) result.removed.push_back(path);
     }
 }
 
-// The program's work folder, upper-cased: "Data\temp" in the folder of the
-// registered uninstaller, which is the program's own; "" when none is registered.
-std::string WorkFolderOf(const std::string& key, const std::string& name) {
+// Removes a folder when empty, then each parent up to the first one that
+// holds something or belongs to the system.
+void RemoveEmptyFolders(std::string folder, const std::set<std::string>& system, UninstallResult& result) {
+    platform::WinFileSystem& files = platform::Files();
+    while (folder.size() > 3 && !system.count(platform::AsciiUpper(folder)) && files.DirectoryExists(folder) &&
+           files.FindFiles(folder).empty() && files.RemoveDir(folder)) {
+        result.removed.push_back(folder);
+        folder = platform::ExtractFileDir(folder);
+    }
+}
+
+// The registered uninstaller ("UninstallString" less the product's name),
+// upper-cased; "" when none is registered.
+std::string RegisteredUninstaller(const std::string& key, const std::string& name) {
     std::string command = platform::Registry().ReadString(kMachine, key, "UninstallString").value_or("");
     const std::string suffix = " " + name;
     if (command.size() > suffix.size() && command.compare(command.size() - suffix.size(), suffix.size(), suffix) == 0)
         command.erase(command.size() - suffix.size());
-    const std::string program = FullDrivePath(platform::TrimControls(command));
-    if (program.empty()) return {};
-    return platform::AsciiUpper(platform::ExtractFileDir(program) + "\\Data\\temp");
+    return platform::AsciiUpper(FullDrivePath(platform::TrimControls(command)));
 }
+
+// The program's work folder, upper-cased: "Data\temp" in the folder of the
+// registered uninstaller, which is the program's own; "" when none is registered.
+std::string WorkFolderOf(const std::string& uninstaller) {
+    return uninstaller.empty() ? std::string() : platform::ExtractFileDir(uninstaller) + "\\DATA\\TEMP";
+}
+
+// What a run that could not finish leaves for the next one.
+struct LeftForLater {
+    std::vector<LeftFile> entries;  // to be counted off and judged, each with its recorded stamp
+    std::vector<std::pair<std::string, std::vector<std::string>>> released;  // counted off, to be judged
+    void Add(const ListedFile& file) {
+        if (file.released) released.emplace_back(file.path, *file.released);
+        for (const UninstallLogEntry& entry : file.entries) entries.push_back({file.path, entry.stamp});
+    }
+};
 
 // After a run that could not finish, the log lists only what is left, each
 // entry with the stamp the install recorded: the next run neither counts the
-// rest down again nor looks for it. One save: on a full disk the old log stays.
-bool KeepOnlyLeft(const std::string& key, const std::vector<std::pair<std::string, std::string>>& left) {
+// rest down again nor looks for it. One save: on a full disk the log stays as
+// the steps left it, which the next run reads as well.
+bool KeepOnlyLeft(const std::string& key, const LeftForLater& left) {
     platform::RegistryStore& registry = platform::Registry();
     platform::RegistryStore::Batch batch(registry, kMachine);
-    for (int i = 0; i < kUninstallFilesSubkeys; ++i) {
-        const std::string subkey = key + "\\Files" + (i == 0 ? std::string() : std::to_string(i));
+    std::vector<std::string> subkeys{key + "\\ActiveX", key + "\\" + kReleased};
+    for (int i = 0; i < kUninstallFilesSubkeys; ++i)
+        subkeys.push_back(key + "\\Files" + (i == 0 ? std::string() : std::to_string(i)));
+    for (const std::string& subkey : subkeys)
         if (registry.KeyExists(kMachine, subkey) && !registry.DeleteKey(kMachine, subkey)) return false;
-    }
-    if (registry.KeyExists(kMachine, key + "\\ActiveX") && !registry.DeleteKey(kMachine, key + "\\ActiveX")) return false;
-    for (const auto& [path, stamp] : left)
-        if (!AddUninstallFile("\\" + key, path, stamp)) return false;
+    for (const LeftFile& file : left.entries)
+        if (!AddUninstallFile("\\" + key, file.path, file.stamp)) return false;
+    const std::string journal = key + "\\" + kReleased;
+    for (const auto& [path, stamps] : left.released)
+        if (!registry.CreateKey(kMachine, journal) || !registry.WriteString(kMachine, journal, path, JoinStamps(stamps)))
+            return false;
     return batch.Commit();
 }
 
@@ -190,121 +261,179 @@ std::string UninstallKeyOf(const std::string& productName) {
     return std::string("\\") + kUninstallRoot + "\\" + platform::TrimControls(productName);
 }
 
-UninstallResult UninstallProduct(const std::string& productName) {
+// Stages: 1. the logs and notes, file by file; 2. each file counted off,
+// judged and removed, the uninstaller and shortcuts only judged; 3. the
+// database engine; 4. empty folders; 5. the key removed, or the log of what
+// is left written; 6. after the key, the uninstaller, the shortcuts and
+// their folders.
+UninstallResult UninstallProduct(const std::string& productName, const std::string& runningUninstaller) {
     const std::string name = platform::TrimControls(productName);
     if (name.empty() || name.find('\\') != std::string::npos)
         throw EUninstall("\"" + productName + "\" is not the name of an installed product");
     const std::string key = UninstallKeyOf(name).substr(1);
+    platform::RegistryStore& registry = platform::Registry();
     // A hive that cannot be read would answer "not installed", or a log cut short.
-    if (const std::string why = platform::Registry().LoadError(kMachine); !why.empty()) throw EUninstall(why);
-    if (!platform::Registry().KeyExists(kMachine, key))
-        throw EUninstall("No uninstall information was found for " + name);
+    if (const std::string why = registry.LoadError(kMachine); !why.empty()) throw EUninstall(why);
+    if (!registry.KeyExists(kMachine, key)) throw EUninstall("No uninstall information was found for " + name);
 
     UninstallResult result;
     platform::WinFileSystem& files = platform::Files();
+    const platform::HeldFiles running = platform::HeldFiles::OfOtherProcesses();
 
-    // Each file once, in log order, with the stamps of all its entries.
-    std::vector<std::string> order;
-    std::map<std::string, std::vector<std::string>> stampsOf;  // by upper-case path
-    std::map<std::string, std::string> pathOf;
-    for (const LogEntry& entry : LogEntries(key)) {
-        if (platform::HasDotElements(entry.listed)) {
-            result.refused.push_back(entry.listed + " (a path with . or .. elements)");
+    // 1. Each file once, in log order, then the noted ones.
+    std::vector<ListedFile> listedFiles;
+    std::map<std::string, std::size_t> indexOf;  // by upper-case path
+    auto fileOf = [&](const std::string& path) -> ListedFile& {
+        const auto [at, added] = indexOf.emplace(platform::AsciiUpper(path), listedFiles.size());
+        if (added) listedFiles.push_back({path, {}, std::nullopt, false});
+        return listedFiles[at->second];
+    };
+    for (UninstallLogEntry& entry : LogEntries(key)) {
+        if (platform::HasDotElements(entry.path)) {
+            result.refused.push_back({entry.path, UninstallReason::DotElements});
             continue;
         }
-        const std::string path = FullDrivePath(entry.listed);
+        const std::string path = FullDrivePath(entry.path);
         if (path.empty()) {
-            result.kept.push_back(entry.listed + " (not a full path)");
+            result.kept.push_back({entry.path, UninstallReason::NotFullPath});
             continue;
         }
-        const std::string upper = platform::AsciiUpper(path);
-        if (!stampsOf.count(upper)) {
-            if (files.DirectoryExists(path)) {
-                result.kept.push_back(path + " (a folder)");
-            } else {
-                order.push_back(upper);
-                pathOf[upper] = path;
-            }
+        if (!indexOf.count(platform::AsciiUpper(path)) && files.DirectoryExists(path)) {
+            result.kept.push_back({path, UninstallReason::Folder});
+            continue;
         }
-        stampsOf[upper].push_back(entry.stamp);
+        fileOf(path).entries.push_back(std::move(entry));
+    }
+    const std::string journal = key + "\\" + kReleased;
+    for (const std::string& value : registry.ValueNames(kMachine, journal)) {
+        const std::string path = FullDrivePath(value);
+        if (path.empty() || files.DirectoryExists(path)) continue;
+        const std::string note = registry.ReadString(kMachine, journal, value).value_or("");
+        ListedFile& file = fileOf(path);
+        if (note == kOldSharedNote || note == kOldLastNote) {
+            // Its entries were counted off by the run that wrote the note.
+            std::vector<std::string> stamps;
+            for (const UninstallLogEntry& entry : file.entries) stamps.push_back(entry.stamp);
+            file.entries.clear();
+            file.sharedByOldNote = note == kOldSharedNote;
+            if (!file.sharedByOldNote) file.released = stamps;
+        } else {
+            file.released = SplitStamps(note);
+        }
     }
 
+    // 2. Every file but the uninstaller and the shortcuts goes now.
+    const std::string uninstaller = RegisteredUninstaller(key, name);
+    const std::string self = platform::AsciiUpper(FullDrivePath(runningUninstaller));
+    auto last = [&](const std::string& path) {
+        const std::string upper = platform::AsciiUpper(path);
+        const std::string extension = platform::ExtractFileExt(upper);
+        // A setup without the uninstaller component logs it as a plain file of its usual name.
+        return upper == uninstaller || upper == self || platform::ExtractFileName(upper) == "UNINSTALL.EXE" ||
+               extension == ".LNK" || extension == ".URL";
+    };
     std::vector<std::string> folders;
-    std::vector<std::string> left;  // files that stay listed for a later run
-    for (const std::string& upper : order) {
-        const std::string& path = pathOf[upper];
+    std::vector<const ListedFile*> lastOnes;
+    LeftForLater left;
+    for (ListedFile& file : listedFiles) {
+        const std::string& path = file.path;
         folders.push_back(platform::ExtractFileDir(path));
         if (!files.FileExists(path)) continue;  // already gone
-        const Release release = ReleaseOnce(key, upper, path, static_cast<int>(stampsOf[upper].size()));
-        if (release == Release::WriteFailed) {
-            result.failed.push_back(path + " (its shared count could not be lowered)");
-            left.push_back(upper);
+        if (file.sharedByOldNote) {
+            result.kept.push_back({path, UninstallReason::Shared});
             continue;
         }
-        if (release == Release::Shared) {
-            result.kept.push_back(path + " (shared with other programs)");
+        std::vector<std::string> stamps;
+        for (const UninstallLogEntry& entry : file.entries) stamps.push_back(entry.stamp);
+        if (!file.entries.empty()) {
+            const Release release = ReleaseOnce(key, file);
+            if (release == Release::WriteFailed) {
+                result.failed.push_back({path, UninstallReason::CountNotLowered});
+                left.Add(file);
+                continue;
+            }
+            if (release == Release::Shared) {
+                result.kept.push_back({path, UninstallReason::Shared});
+                continue;
+            }
+        } else if (file.released && Counted(path)) {
+            // Counted again since it was counted off: a later install or another product uses it.
+            result.kept.push_back({path, UninstallReason::Shared});
             continue;
         }
-        if (const std::string reason = ReasonToKeep(path, stampsOf[upper]); !reason.empty()) {
-            result.kept.push_back(path + reason);
+        if (file.released) stamps.insert(stamps.begin(), file.released->begin(), file.released->end());
+        const auto reason = ReasonToKeep(path, stamps);
+        // The merge changes the template copy it works from: not the user.
+        if (reason && !(*reason == UninstallReason::ChangedSinceInstall && IsMergeTemplateCopy(path))) {
+            result.kept.push_back({path, *reason});
             continue;
         }
-        if (files.DeleteFile(path)) {
-            result.removed.push_back(path);
+        if (last(path)) {
+            lastOnes.push_back(&file);
+            continue;
+        }
+        if (const auto why = RemoveFile(path, running)) {
+            result.failed.push_back({path, *why});
+            left.Add(file);
         } else {
-            result.failed.push_back(path);
-            left.push_back(upper);
+            result.removed.push_back(path);
         }
     }
-    ReleaseDatabaseEngine(key, result, folders);
 
-    // Empty folders go from the innermost up to the first one that holds
-    // something or belongs to the system.
+    // 3. The engine.
+    if (const auto config = ReleaseDatabaseEngine(key, running, result, folders)) left.entries.push_back(*config);
+
+    // 4. Empty folders go from the innermost up.
     const std::set<std::string> system = SystemFolders();
-    const std::string workFolder = WorkFolderOf(key, name);
-    std::set<std::string> listed(order.begin(), order.end());
+    const std::string workFolder = WorkFolderOf(uninstaller);
+    std::set<std::string> listed;
+    for (const auto& [upper, index] : indexOf) listed.insert(upper);
     std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
         return a.size() != b.size() ? a.size() > b.size() : a < b;
     });
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (std::string folder : folders) {
+    for (const std::string& folder : folders) {
         if (folder.size() > 3 && !system.count(platform::AsciiUpper(folder)) && files.DirectoryExists(folder))
-            ClearBelow(folder, system, workFolder, listed, result);
-        while (folder.size() > 3 && !system.count(platform::AsciiUpper(folder)) && files.DirectoryExists(folder) &&
-               files.FindFiles(folder).empty() && files.RemoveDir(folder)) {
-            result.removed.push_back(folder);
-            folder = platform::ExtractFileDir(folder);
-        }
+            ClearBelow(folder, system, workFolder, running, listed, result);
+        RemoveEmptyFolders(folder, system, result);
     }
 
+    // 5. The key, in one save: a run killed here finds the whole key again.
     if (result.failed.empty()) {
-        // One save: a run killed here finds the whole key, notes included, again.
-        platform::RegistryStore& registry = platform::Registry();
         platform::RegistryStore::Batch batch(registry, kMachine);
         if (registry.DeleteKey(kMachine, key)) {
             RegDeleteEmptyKeys(kUninstallRoot, "Software");
             result.keyRemoved = batch.Commit();
         }
-        if (!result.keyRemoved) result.failed.push_back("the uninstall information " + UninstallKeyOf(name));
-    } else {
-        std::vector<std::pair<std::string, std::string>> entries;
-        for (const std::string& upper : left)
-            for (const std::string& stamp : stampsOf[upper]) entries.emplace_back(pathOf[upper], stamp);
-        // Files no log listed that had to go (the engine's configuration).
-        for (const std::string& path : result.failed)
-            if (!stampsOf.count(platform::AsciiUpper(path)) && files.FileExists(path))
-                entries.emplace_back(path, FileStamp(path));
-        if (!KeepOnlyLeft(key, entries)) result.failed.push_back("the entries done from the uninstall log of " + name + " (the registry could not be written)");
+        if (!result.keyRemoved) result.failed.push_back({UninstallKeyOf(name), UninstallReason::KeyNotRemoved});
     }
+    if (!result.keyRemoved) {
+        for (const ListedFile* file : lastOnes) left.Add(*file);
+        if (!KeepOnlyLeft(key, left)) result.failed.push_back({UninstallKeyOf(name), UninstallReason::LogNotWritten});
+        return result;
+    }
+
+    // 6. Nothing registered names them any more.
+    for (const ListedFile* file : lastOnes) {
+        if (const auto why = RemoveFile(file->path, running))
+            result.failed.push_back({file->path, *why});
+        else
+            result.removed.push_back(file->path);
+    }
+    for (const ListedFile* file : lastOnes) RemoveEmptyFolders(platform::ExtractFileDir(file->path), system, result);
     return result;
 }
 
 std::string FindProductListing(const std::string& path) {
     const std::string wanted = platform::AsciiUpper(FullDrivePath(path));
     if (wanted.empty()) return {};
-    for (const std::string& product : platform::Registry().SubKeyNames(kMachine, kUninstallRoot))
-        for (const LogEntry& entry : LogEntries(std::string(kUninstallRoot) + "\\" + product))
-            if (platform::AsciiUpper(FullDrivePath(entry.listed)) == wanted) return product;
+    for (const std::string& product : platform::Registry().SubKeyNames(kMachine, kUninstallRoot)) {
+        const std::string key = std::string(kUninstallRoot) + "\\" + product;
+        // A run that could not finish keeps the uninstaller registered, though its log may no longer list it.
+        if (RegisteredUninstaller(key, product) == wanted) return product;
+        for (const UninstallLogEntry& entry : LogEntries(key))
+            if (platform::AsciiUpper(FullDrivePath(entry.path)) == wanted) return product;
+    }
     return {};
 }
 

@@ -12,14 +12,23 @@
 // folders are removed only when empty and never the system's own ones
 // (drive roots, Windows, system, temporary, Program Files, Common Files and
 // the shell folders); only the program's own work folder ("Data\temp"
-// beside the registered uninstaller) loses files no log lists. When a file
-// cannot be removed (in use) or a registry write fails (a full disk), the
-// key stays, its log listing only the files left, with their stamps, so a
-// later run finishes the work.
+// beside the registered uninstaller) loses files no log lists. A file that
+// cannot be removed stays: in use (listed so, or run, open or locked by a
+// running program), or refused by the host.
 //
-// A shared count is lowered in one registry save with a note of it below
-// the key ("Released"): however often a killed run is started again, every
-// count goes down once.
+// Every step is one registry save, so a run stopped anywhere (a kill, a full
+// disk, a file in use) is finished by starting it again: a shared count is
+// lowered together with the removal of the file's log entries and, when no
+// other user is left, a note below the key ("Released": the file, with its
+// stamps, still to be removed). A note is trusted only while no count holds
+// the file again (a later install or another product).
+//
+// The uninstaller (the program "UninstallString" names, the one running,
+// and any logged "Uninstall.exe") and the product's shortcuts (".LNK" and ".URL" files of the log) go last, after the
+// key is removed and only when everything else went: until then the key
+// names an uninstaller that is there to finish the work. When something
+// stays, the key stays with a log of only the files left, each with the
+// stamps the install recorded.
 //
 // The database engine: each install of it by the product (the "BDE"
 // subkey's "Entries") lowered the engine's "UseCount" once; when that
@@ -39,11 +48,39 @@ public:
     using platform::Exception::Exception;
 };
 
+// Why a path was kept, could not be removed or was refused.
+enum class UninstallReason {
+    // kept on purpose
+    NotFullPath,            // a log entry that names no full path
+    Folder,                 // a log entry that names a folder
+    Shared,                 // other programs still count the file
+    ChangedSinceInstall,    // its stamp matches none the install recorded
+    ThereBeforeInstall,     // the setup found it and left it alone
+    MadeSinceInstall,       // in a product folder, listed by no log
+    EngineCountUnreadable,  // the database engine stays: its use count cannot be read
+    // could not be done
+    InUse,                  // a running program holds the file
+    NotRemoved,             // the host refused to remove it
+    CountNotLowered,        // its shared count could not be written
+    EngineCountNotLowered,  // the product's use of the database engine could not be counted off
+    LogNotWritten,          // the log of what is left could not be written
+    KeyNotRemoved,          // the uninstall key could not be removed
+    // not followed
+    DotElements,            // a log entry with "." or ".." elements
+};
+
+// A path (empty for the engine, the log or the key) and why.
+struct UninstallItem {
+    std::string path;
+    UninstallReason reason;
+    bool operator==(const UninstallItem&) const = default;
+};
+
 struct UninstallResult {
-    std::vector<std::string> removed;  // files and folders, in order
-    std::vector<std::string> kept;     // listed paths left on purpose, with the reason
-    std::vector<std::string> failed;   // files that could not be removed, registry writes that failed
-    std::vector<std::string> refused;  // log entries not followed, with the reason
+    std::vector<std::string> removed;     // files and folders, in order
+    std::vector<UninstallItem> kept;      // listed paths left on purpose
+    std::vector<UninstallItem> failed;    // what could not be removed or written
+    std::vector<UninstallItem> refused;   // log entries not followed
     bool keyRemoved = false;
 };
 
@@ -51,7 +88,9 @@ struct UninstallResult {
 std::string UninstallKeyOf(const std::string& productName);
 
 // Removes the product of that (trimmed) name; raises EUninstall.
-UninstallResult UninstallProduct(const std::string& productName);
+// runningUninstaller is the Windows path of the uninstaller program doing
+// it, when it lies in the root: it goes last, as the registered one does.
+UninstallResult UninstallProduct(const std::string& productName, const std::string& runningUninstaller = {});
 
 // The product whose uninstall log lists the file (a full Windows path),
 // for an uninstaller started without its argument; "" when none does.

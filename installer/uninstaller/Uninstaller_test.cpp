@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "installer/registry/UninstallFiles.h"
 #include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
+#include "platform/core/runtime/Text.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/ShippedLinksSetup.h"
@@ -19,10 +22,15 @@
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {
+
+void PrintTo(const UninstallItem& item, std::ostream* out) { *out << item.path << " (" << static_cast<int>(item.reason) << ")"; }
+
 namespace {
 
 using namespace installer::testing;
 using platform::testing::ErrorOf;
+using Items = std::vector<UninstallItem>;
+using Why = UninstallReason;
 
 const std::string kKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool";
 const std::string kShared = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
@@ -74,30 +82,70 @@ protected:
     std::string output;
 };
 
-// This product and another one both installed the database engine and its
-// files (as their setups leave the registry); the engine's merged
-// configuration is as the last install left it.
-void TwoProductsShareTheEngine() {
-    std::vector<std::string> tool = kEngineFiles;
-    tool.insert(tool.end(), {"C:\\Tool\\tool.exe", "C:\\Tool\\Data\\t.db"});
-    for (std::size_t i = 0; i < tool.size(); ++i) {
-        WriteRootFile(tool[i], "bytes of " + tool[i]);
-        RegWriteString(4, kKey + "\\Files", "File" + std::to_string(i + 1), tool[i]);
-        RegWriteString(4, kKey + "\\Files", "Stamp" + std::to_string(i + 1), FileStamp(tool[i]));
+// The test hooks of the registry and the host, called only here.
+void StopAtSave(int n) {
+    platform::SetHostCallHook(platform::HostCall::RegistrySave, [n, saves = 0](const std::string&) mutable {
+        if (++saves == n) ::_exit(9);
+    });
+}
+void FailRegistryWritesAt(const std::string& key) {
+    platform::FailHostCallsBelow(platform::HostCall::RegistryWrite,
+                                 key.empty() ? "HKEY_LOCAL_MACHINE" : "HKEY_LOCAL_MACHINE\\" + key);
+}
+void ClearRegistryFailures() { platform::ClearHostFault(platform::HostCall::RegistryWrite); }
+
+const platform::TDateTime kShipped = platform::EncodeDateTime(2020, 5, 1, 12, 0, 0);
+const std::string kConfigText = "[Databases\\SHOP\\DB INFO]\r\nPATH=C:\\Shop\r\n";
+
+std::string KeyOf(const std::string& product) { return "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product; }
+std::string LinkOf(const std::string& product) {
+    return "C:\\WINDOWS\\Startmen\\Programs\\" + product + "\\" + product + ".LNK";
+}
+std::string UninstallerOf(const std::string& product) { return "C:\\" + product + "\\Uninstall.exe"; }
+
+// One install of a product as its setup leaves the root: the engine's files
+// and its own (the program, a table, the uninstaller) written as shipped and
+// logged with their stamps, the engine's files and the engine counted once
+// more, its shortcut logged, its uninstaller registered.
+void InstallProduct(const std::string& product) {
+    const std::string key = KeyOf(product);
+    for (const std::string& file : kEngineFiles) {
+        WriteRootFile(file, "bytes of " + file, kShipped);
+        ASSERT_TRUE(AddUninstallFile(key, file, FileStamp(file)));
+        RegWriteInteger(4, kShared, file, RegReadInteger(4, kShared, file, 0) + 1);
     }
-    RegWriteString(4, kKey + "\\Files", "Entries", std::to_string(tool.size()));
-    for (std::size_t i = 0; i < kEngineFiles.size(); ++i) {
-        RegWriteInteger(4, kShared, kEngineFiles[i], 2);
-        RegWriteString(4, kOther + "\\Files", "File" + std::to_string(i + 1), kEngineFiles[i]);
+    const std::string folder = "C:\\" + product;
+    for (const std::string& file : {folder + "\\" + platform::AsciiLower(product) + ".exe", folder + "\\Data\\t.db",
+                                    UninstallerOf(product)}) {
+        WriteRootFile(file, "bytes of " + file, kShipped);
+        ASSERT_TRUE(AddUninstallFile(key, file, FileStamp(file)));
     }
-    RegWriteString(4, kOther + "\\Files", "Entries", std::to_string(kEngineFiles.size()));
-    WriteRootFile("C:\\BDE\\IDAPI32.CFG", "[Databases\\SHOP\\DB INFO]\r\nPATH=C:\\Shop\r\n",
-                  platform::EncodeDateTime(2020, 5, 1, 12, 0, 0));
+    WriteRootFile(LinkOf(product), "shortcut to " + product, kShipped);
+    ASSERT_TRUE(AddUninstallFile(key, LinkOf(product)));
+    WriteRootFile("C:\\BDE\\IDAPI32.CFG", kConfigText, kShipped);
     RegWriteString(4, kEngine, "DLLPATH", "C:\\BDE");
     RegWriteString(4, kEngine, "CONFIGFILE01", "C:\\BDE\\IDAPI32.CFG");
     RegWriteString(4, kEngine, "ConfigStamp", FileStamp("C:\\BDE\\IDAPI32.CFG"));
-    RegWriteString(4, kEngine, "UseCount", "2");
-    for (const std::string& key : {kKey, kOther}) RegWriteString(4, key + "\\BDE", "Entries", "1");
+    RegWriteString(4, kEngine, "UseCount", std::to_string(std::stoi(RegReadString(4, kEngine, "UseCount", "0")) + 1));
+    RegWriteString(4, key + "\\BDE", "Entries", std::to_string(std::stoi(RegReadString(4, key + "\\BDE", "Entries", "0")) + 1));
+    RegWriteString(4, key, "DisplayName", product);
+    RegWriteString(4, key, "UninstallString", UninstallerOf(product) + " " + product);
+}
+
+// This product and another one both installed the database engine and its
+// files; the engine's merged configuration is as the last install left it.
+void TwoProductsShareTheEngine() {
+    InstallProduct("Tool");
+    InstallProduct("Other");
+}
+
+// Whenever a product is registered, the uninstaller its key names and its
+// shortcut are there to finish the work.
+void ExpectFinishableFromTheInstallation(const std::string& product, const std::string& when) {
+    if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, KeyOf(product).substr(1))) return;
+    EXPECT_EQ(RegReadString(4, KeyOf(product), "UninstallString", ""), UninstallerOf(product) + " " + product) << when;
+    EXPECT_TRUE(platform::Files().FileExists(UninstallerOf(product))) << when;
+    EXPECT_TRUE(platform::Files().FileExists(LinkOf(product))) << when;
 }
 
 TEST_F(Uninstaller, TheInstalledUninstallerRemovesTheShippedProduct) {
@@ -116,6 +164,18 @@ TEST_F(Uninstaller, TheInstalledUninstallerRemovesTheShippedProduct) {
     // Started by its shortcut, which names no product: it finds its own.
     const std::filesystem::path installed = platform::Files().HostPath(product + "\\Uninstall.exe");
     std::filesystem::permissions(installed, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    // The program in use: a run (here of another copy of the uninstaller)
+    // stops short of the key and keeps the installed uninstaller and the
+    // shortcuts to be started again.
+    root.Root().Facts().SetInUse(product + "\\voreled.exe", true);
+    EXPECT_EQ(Run(VOREL_BIN_DIR "/uninstall", "Vorel Electronics"), 1) << output;
+    EXPECT_NE(output.find("uninstall: could not remove " + product + "\\voreled.exe (in use)\n"), std::string::npos)
+        << output;
+    EXPECT_TRUE(Exists(product + "\\Uninstall.exe"));
+    for (const char* link : {"Uninstall Vorel Electronics.LNK", "Vorel Electronics.LNK"})
+        EXPECT_TRUE(Exists(std::string(kStartMenuFolder) + "\\" + link)) << link;
+    EXPECT_TRUE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kProductKey + 1));
+    root.Root().Facts().SetInUse(product + "\\voreled.exe", false);
     EXPECT_EQ(Run(installed, ""), 0) << output;
     EXPECT_NE(output.find("removed " + product + "\\voreled.exe\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Vorel Electronics was removed\n"), std::string::npos) << output;
@@ -173,18 +233,18 @@ TEST_F(Uninstaller, OnlyWhatTheLogListsGoes) {
                                                          "C:\\Program Files\\Tool\\Data\\temp\\keys.checked",
                                                          "C:\\Program Files\\Tool\\Data\\temp"}));
     EXPECT_EQ(result.kept,
-              (std::vector<std::string>{"C:\\Program Files\\Tool (a folder)", "tool.ini (not a full path)",
-                                        "C:\\Program Files\\Tool\\Data\\mine.db (made since it was installed)",
-                                        "C:\\Program Files\\Tool\\Data\\Old\\temp\\notes.txt (made since it was installed)",
-                                        "C:\\Program Files\\Tool\\Library\\Temp\\trabalho.rtf (made since it was installed)",
-                                        "C:\\Program Files\\Tool\\Meus Temp\\temp\\orcamento.txt (made since it was installed)"}));
+              (Items{{"C:\\Program Files\\Tool", Why::Folder},
+                     {"tool.ini", Why::NotFullPath},
+                     {"C:\\Program Files\\Tool\\Data\\mine.db", Why::MadeSinceInstall},
+                     {"C:\\Program Files\\Tool\\Data\\Old\\temp\\notes.txt", Why::MadeSinceInstall},
+                     {"C:\\Program Files\\Tool\\Library\\Temp\\trabalho.rtf", Why::MadeSinceInstall},
+                     {"C:\\Program Files\\Tool\\Meus Temp\\temp\\orcamento.txt", Why::MadeSinceInstall}}));
     EXPECT_EQ(ReadRootFile("C:\\Program Files\\Tool\\Library\\Temp\\trabalho.rtf"), "the user's text");
     EXPECT_EQ(ReadRootFile("C:\\Program Files\\Tool\\Meus Temp\\temp\\orcamento.txt"), "the user's budget");
     EXPECT_EQ(ReadRootFile("C:\\Program Files\\Tool\\Data\\Old\\temp\\notes.txt"), "the user's notes");
-    EXPECT_EQ(result.refused,
-              (std::vector<std::string>{"C:\\Program Files\\Tool\\..\\..\\..\\victim.txt (a path with . or .. elements)",
-                                        "C:\\Program Files\\Tool\\.\\tool.exe (a path with . or .. elements)",
-                                        "C:\\Program Files\\Tool\\.. \\...\\victim.txt (a path with . or .. elements)"}));
+    EXPECT_EQ(result.refused, (Items{{"C:\\Program Files\\Tool\\..\\..\\..\\victim.txt", Why::DotElements},
+                                     {"C:\\Program Files\\Tool\\.\\tool.exe", Why::DotElements},
+                                     {"C:\\Program Files\\Tool\\.. \\...\\victim.txt", Why::DotElements}}));
     EXPECT_TRUE(Exists("C:\\victim.txt"));
     EXPECT_TRUE(Exists("C:\\Program Files\\Tool\\Data\\mine.db"));
     EXPECT_TRUE(result.keyRemoved);
@@ -228,9 +288,9 @@ TEST_F(Uninstaller, AFileChangedSinceItWasInstalledStaysWithItsFolder) {
     files.SetFileDateTime("C:\\Tool\\Data\\DS.db", *files.FileDateTime("C:\\Tool\\Data\\DS.db") + 1);  // another time
     const UninstallResult result = UninstallProduct("Tool");
     EXPECT_EQ(result.removed, std::vector<std::string>{"C:\\Tool\\tool.exe"});
-    EXPECT_EQ(result.kept, (std::vector<std::string>{"C:\\Tool\\Data\\Reparos.db (changed since it was installed)",
-                                                      "C:\\Tool\\Data\\DS.db (changed since it was installed)",
-                                                      "C:\\Tool\\Data\\Old.db (it was there before the install)"}));
+    EXPECT_EQ(result.kept, (Items{{"C:\\Tool\\Data\\Reparos.db", Why::ChangedSinceInstall},
+                                  {"C:\\Tool\\Data\\DS.db", Why::ChangedSinceInstall},
+                                  {"C:\\Tool\\Data\\Old.db", Why::ThereBeforeInstall}}));
     EXPECT_EQ(ReadRootFile("C:\\Tool\\Data\\Reparos.db"), "bytes and a new record");
     EXPECT_TRUE(Exists("C:\\Tool\\Data\\DS.db"));
     EXPECT_TRUE(result.keyRemoved);
@@ -264,7 +324,7 @@ TEST_F(Uninstaller, SharedLibrariesGoWithTheirLastUser) {
     EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\SHARED.DLL", -1), 1);
     EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\ALONE.DLL", -1), -1);
     EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\Twice.dll", -1), -1);
-    EXPECT_EQ(result.kept, std::vector<std::string>{"C:\\Common\\SHARED.DLL (shared with other programs)"});
+    EXPECT_EQ(result.kept, (Items{{"C:\\Common\\SHARED.DLL", Why::Shared}}));
 }
 
 TEST_F(Uninstaller, AFileInUseKeepsTheKeyForTheNextRun) {
@@ -272,7 +332,7 @@ TEST_F(Uninstaller, AFileInUseKeepsTheKeyForTheNextRun) {
     RegWriteInteger(4, kShared, "C:\\Common\\SHARED.DLL", 3);
     root.Root().Facts().SetInUse("C:\\Tool\\b.dll", true);
     UninstallResult result = UninstallProduct("Tool");
-    EXPECT_EQ(result.failed, std::vector<std::string>{"C:\\Tool\\b.dll"});
+    EXPECT_EQ(result.failed, (Items{{"C:\\Tool\\b.dll", Why::InUse}}));
     EXPECT_FALSE(result.keyRemoved);
     EXPECT_FALSE(Exists("C:\\Tool\\a.exe"));
     EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\SHARED.DLL", -1), 2);
@@ -282,6 +342,17 @@ TEST_F(Uninstaller, AFileInUseKeepsTheKeyForTheNextRun) {
     EXPECT_TRUE(result.keyRemoved);
     // The second run counted the shared library down no further.
     EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\SHARED.DLL", -1), 2);
+
+    // An older uninstaller noted the counts it lowered and kept their
+    // entries: they are not counted off again.
+    Installed({"C:\\Common\\SHARED.DLL", "C:\\Common\\LAST.DLL"});
+    RegWriteString(4, kKey + "\\Released", "C:\\COMMON\\SHARED.DLL", "shared");
+    RegWriteString(4, kKey + "\\Released", "C:\\COMMON\\LAST.DLL", "last");
+    result = UninstallProduct("Tool");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_EQ(result.kept, (Items{{"C:\\Common\\SHARED.DLL", Why::Shared}}));
+    EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\SHARED.DLL", -1), 2);
+    EXPECT_FALSE(Exists("C:\\Common\\LAST.DLL"));
 }
 
 // An uninstall killed at any of its registry saves and started again leaves
@@ -319,10 +390,7 @@ TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            int saves = 0;
-            platform::SetHostCallHook(platform::HostCall::RegistrySave, [&](const std::string&) {
-                if (++saves == n) ::_exit(9);
-            });
+            StopAtSave(n);
             try {
                 UninstallProduct("Tool");
             } catch (...) {
@@ -336,11 +404,91 @@ TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
         if (WEXITSTATUS(status) == 0) break;  // no save left to be killed at
         ASSERT_EQ(WEXITSTATUS(status), 9);
         ++kills;
+        ExpectFinishableFromTheInstallation("Tool", "killed at save " + std::to_string(n));
         const UninstallResult rerun = UninstallProduct("Tool");
         EXPECT_TRUE(rerun.keyRemoved) << "killed at save " << n;
         EXPECT_EQ(RootText(other.Path()), once) << "killed at save " << n;
     }
     EXPECT_GE(kills, 5);
+}
+
+// The product alone, its uninstall killed at any save. Then either the user
+// installs it again and another product installs the engine too, or only
+// the other product installs the engine; then the product's uninstall runs
+// again: the other product's engine files stay, each counted once, as if
+// the first uninstall had never run; its own uninstall then takes
+// everything. Notes of the killed run say "last user" of files that counts
+// hold again: they are not trusted.
+TEST_F(Uninstaller, AKilledUninstallThenAReinstallOrAnotherProductLeaveTheOthersFilesCounted) {
+    struct Sequence {
+        bool reinstall;
+        std::string afterTool, afterOther;
+    };
+    auto run = [](Sequence& sequence, const std::function<void()>& killedRun, const std::filesystem::path& root) {
+        InstallProduct("Tool");
+        killedRun();
+        if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kKey.substr(1))) return;  // it finished
+        if (sequence.reinstall) InstallProduct("Tool");
+        InstallProduct("Other");
+        const UninstallResult tool = UninstallProduct("Tool");
+        EXPECT_TRUE(tool.keyRemoved);
+        EXPECT_TRUE(tool.failed.empty()) << ::testing::PrintToString(tool.failed);
+        sequence.afterTool = RootText(root);
+        const UninstallResult other = UninstallProduct("Other");
+        EXPECT_TRUE(other.keyRemoved);
+        sequence.afterOther = RootText(root);
+    };
+    for (const bool reinstall : {true, false}) {
+        Sequence expected{reinstall, {}, {}};
+        {
+            platform::TempRootDir clean;
+            platform::ScopedSystemRoot here(clean.Path());
+            run(expected, [] {}, clean.Path());
+        }
+        ASSERT_NE(expected.afterTool.find("\"C:\\\\BDE\\\\IDPDX32.DLL\"=dword:00000001"), std::string::npos)
+            << expected.afterTool;
+        ASSERT_NE(expected.afterTool.find("drive_c/BDE/IDPDX32.DLL = bytes of C:\\BDE\\IDPDX32.DLL"), std::string::npos);
+        ASSERT_NE(expected.afterTool.find("drive_c/Other/Uninstall.exe = "), std::string::npos);
+        ASSERT_EQ(expected.afterOther.find("drive_c/BDE/"), std::string::npos) << expected.afterOther;
+        ASSERT_EQ(expected.afterOther.find("Uninstall\\Other"), std::string::npos) << expected.afterOther;
+
+        int kills = 0;
+        for (int n = 1;; ++n) {
+            const std::string when = (reinstall ? "reinstalled, " : "") + std::string("killed at save ") + std::to_string(n);
+            platform::TempRootDir other;
+            platform::ScopedSystemRoot here(other.Path());
+            bool finished = false;
+            Sequence sequence{reinstall, {}, {}};
+            run(sequence,
+                [&] {
+                    const pid_t child = ::fork();
+                    ASSERT_GE(child, 0);
+                    if (child == 0) {
+                        StopAtSave(n);
+                        try {
+                            UninstallProduct("Tool");
+                        } catch (...) {
+                            ::_exit(2);
+                        }
+                        ::_exit(0);
+                    }
+                    int status = 0;
+                    ASSERT_EQ(::waitpid(child, &status, 0), child);
+                    ASSERT_TRUE(WIFEXITED(status));
+                    finished = WEXITSTATUS(status) == 0;
+                    if (!finished) {
+                        ASSERT_EQ(WEXITSTATUS(status), 9);
+                        ExpectFinishableFromTheInstallation("Tool", when);
+                    }
+                },
+                other.Path());
+            if (finished) break;
+            ++kills;
+            EXPECT_EQ(sequence.afterTool, expected.afterTool) << when;
+            EXPECT_EQ(sequence.afterOther, expected.afterOther) << when;
+        }
+        EXPECT_GE(kills, 5);
+    }
 }
 
 // A full disk: nothing the registry had to record is recorded, so no shared
@@ -353,28 +501,218 @@ TEST_F(Uninstaller, WritesThatFailLeaveTheSharedFilesAndTheLogForTheNextRun) {
     RegWriteString(4, kEngine, "UseCount", "1");
     for (const std::string& file : kEngineFiles) RegWriteInteger(4, kShared, file, 1);
     const std::string before = ExportRegistry();
-    platform::FailHostCallsBelow(platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE");
+    FailRegistryWritesAt("");
     UninstallResult result = UninstallProduct("Tool");
     EXPECT_FALSE(result.keyRemoved);
-    std::vector<std::string> failed;
-    for (const std::string& file : kEngineFiles) failed.push_back(file + " (its shared count could not be lowered)");
-    failed.push_back("the product's use of the database engine (its use count could not be lowered)");
-    failed.push_back("the entries done from the uninstall log of Tool (the registry could not be written)");
+    Items failed;
+    for (const std::string& file : kEngineFiles) failed.push_back({file, Why::CountNotLowered});
+    failed.push_back({"", Why::EngineCountNotLowered});
+    failed.push_back({kKey, Why::LogNotWritten});
     EXPECT_EQ(result.failed, failed);
     for (const std::string& file : kEngineFiles) EXPECT_EQ(ReadRootFile(file), "bytes of " + file);
     EXPECT_TRUE(Exists("C:\\BDE\\IDAPI32.CFG"));
     EXPECT_FALSE(Exists("C:\\Tool\\tool.exe"));  // no count: nothing to record
     EXPECT_EQ(ExportRegistry(), before);
+    ExpectFinishableFromTheInstallation("Tool", "on a full disk");
+    EXPECT_TRUE(Exists(UninstallerOf("Tool")));
 
-    platform::ClearHostFault(platform::HostCall::RegistryWrite);
+    ClearRegistryFailures();
     WriteRootFile("C:\\BDE\\IDAPI32.CFG", "[Databases\\MINE\\DB INFO]\r\nPATH=C:\\Mine\r\n");
     result = UninstallProduct("Tool");
     EXPECT_TRUE(result.keyRemoved);
     for (const std::string& file : kEngineFiles) EXPECT_FALSE(Exists(file)) << file;
     EXPECT_EQ(ReadRootFile("C:\\BDE\\IDAPI32.CFG"), "[Databases\\MINE\\DB INFO]\r\nPATH=C:\\Mine\r\n");
-    EXPECT_NE(std::find(result.kept.begin(), result.kept.end(), "C:\\BDE\\IDAPI32.CFG (changed since it was installed)"),
+    EXPECT_NE(std::find(result.kept.begin(), result.kept.end(), UninstallItem{"C:\\BDE\\IDAPI32.CFG", Why::ChangedSinceInstall}),
               result.kept.end());
     EXPECT_EQ(RegReadString(4, kEngine, "DLLPATH", "gone"), "gone");
+
+    // Only the shared count cannot be written, for a library the user has
+    // changed since: the log left for the next run keeps the stamp the
+    // install recorded, so that run keeps the user's file.
+    const std::string library = "C:\\Common\\SHARED.DLL";
+    Installed({library});
+    RegWriteString(4, kKey + "\\Files", "Stamp1", FileStamp(library));
+    RegWriteInteger(4, kShared, library, 1);
+    WriteRootFile(library, "the user's own build");
+    FailRegistryWritesAt(kShared.substr(1));
+    result = UninstallProduct("Tool");
+    EXPECT_EQ(result.failed, (Items{{library, Why::CountNotLowered}}));
+    EXPECT_FALSE(result.keyRemoved);
+    ClearRegistryFailures();
+    result = UninstallProduct("Tool");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_EQ(result.kept, (Items{{library, Why::ChangedSinceInstall}}));
+    EXPECT_EQ(ReadRootFile(library), "the user's own build");
+    EXPECT_EQ(RegReadInteger(4, kShared, library, -1), -1);
+}
+
+// A file the host will not let go, at any removal of a run: whenever the key
+// stays, the uninstaller it names and the shortcut are there, and starting
+// it again finishes the work as one run would have.
+TEST_F(Uninstaller, AFailedRemovalKeepsTheUninstallerAndShortcutsForTheNextRun) {
+    std::string once;
+    std::size_t removals = 0;
+    {
+        platform::TempRootDir clean;
+        platform::ScopedSystemRoot here(clean.Path());
+        TwoProductsShareTheEngine();
+        const UninstallResult result = UninstallProduct("Tool");
+        ASSERT_TRUE(result.keyRemoved);
+        once = RootText(clean.Path());
+        removals = result.removed.size();
+        // The uninstaller and the shortcut went last, after everything else.
+        ASSERT_GE(removals, 4u);
+        EXPECT_EQ(result.removed[removals - 4], UninstallerOf("Tool"));
+        EXPECT_EQ(result.removed[removals - 3], LinkOf("Tool"));
+    }
+    int stopped = 0;
+    for (std::size_t n = 1; n <= removals; ++n) {
+        platform::TempRootDir other;
+        platform::ScopedSystemRoot here(other.Path());
+        TwoProductsShareTheEngine();
+        UninstallResult result;
+        {
+            platform::ScopedHostFault busy(platform::HostCall::Remove, static_cast<int>(n), EBUSY);
+            result = UninstallProduct("Tool");
+        }
+        for (const UninstallItem& item : result.failed) EXPECT_EQ(item.reason, Why::NotRemoved) << item.path;
+        if (result.keyRemoved) continue;  // a folder, or a file after the key
+        ++stopped;
+        EXPECT_EQ(result.failed.size(), 1u) << "removal " << n;
+        ExpectFinishableFromTheInstallation("Tool", "removal " + std::to_string(n) + " failed");
+        const UninstallResult rerun = UninstallProduct("Tool");
+        EXPECT_TRUE(rerun.keyRemoved) << "removal " << n;
+        EXPECT_EQ(RootText(other.Path()), once) << "removal " << n;
+    }
+    EXPECT_GE(stopped, 2);
+}
+
+// A running program of the root holds files: its executable runs, and its
+// table is open in a read transaction. Windows would not let them go: the
+// uninstall keeps them, names them and does not end as a good run; the
+// record the program posts afterwards is in its table; once the program has
+// ended, the installed uninstaller finishes.
+TEST_F(Uninstaller, FilesARunningProgramHoldsStayInUseAndItsRecordIsKept) {
+    const auto uninstaller = platform::ReadWholeFile(std::filesystem::path(VOREL_BIN_DIR) / "uninstall");
+    const auto program = platform::ReadWholeFile("/bin/cat");
+    ASSERT_TRUE(uninstaller && program);
+    auto& files = platform::Files();
+    const std::string table = "C:\\Tool\\Data\\Reparos.db";
+    WriteRootFile("C:\\Tool\\voreled.exe", *program);
+    WriteRootFile("C:\\Tool\\Uninstall.exe", *uninstaller);
+    files.ForceDirectories("C:\\Tool\\Data");
+    const std::string tablePath = files.HostPath(table).string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(tablePath.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Reparos(Cliente TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    for (const std::string file : {std::string("C:\\Tool\\voreled.exe"), table, std::string("C:\\Tool\\Uninstall.exe")}) {
+        ASSERT_TRUE(file == table || files.MarkExecutable(file));
+        ASSERT_TRUE(AddUninstallFile(kKey, file, FileStamp(file)));
+    }
+    RegWriteString(4, kKey, "UninstallString", "C:\\Tool\\Uninstall.exe Tool");
+
+    // The program, started from the root: a line it echoes says it runs.
+    int toProgram[2], fromProgram[2];
+    ASSERT_EQ(::pipe(toProgram), 0);
+    ASSERT_EQ(::pipe(fromProgram), 0);
+    const std::string programPath = files.HostPath("C:\\Tool\\voreled.exe").string();
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        ::dup2(toProgram[0], 0);
+        ::dup2(fromProgram[1], 1);
+        for (int fd : {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]}) ::close(fd);
+        ::execl(programPath.c_str(), "voreled.exe", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(toProgram[0]);
+    ::close(fromProgram[1]);
+    ASSERT_EQ(::write(toProgram[1], "x", 1), 1);
+    char echoed = 0;
+    ASSERT_EQ(::read(fromProgram[0], &echoed, 1), 1);
+
+    // The table, read in a transaction by another process until told to post.
+    int ready[2], post[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(post), 0);
+    const pid_t editor = ::fork();
+    ASSERT_GE(editor, 0);
+    if (editor == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(tablePath.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "BEGIN; SELECT count(*) FROM Reparos", nullptr, nullptr, nullptr) != SQLITE_OK)
+            ::_exit(3);
+        char go = 0;
+        if (::write(ready[1], "r", 1) != 1 || ::read(post[0], &go, 1) != 1) ::_exit(4);
+        const bool posted = sqlite3_exec(db, "COMMIT; INSERT INTO Reparos VALUES('Ana Souza')", nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        ::_exit(posted ? 0 : 5);
+    }
+    char mark = 0;
+    ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+
+    const std::filesystem::path installed = files.HostPath("C:\\Tool\\Uninstall.exe");
+    EXPECT_EQ(Run(installed, ""), 1) << output;
+    for (const std::string line : {std::string("uninstall: could not remove C:\\Tool\\voreled.exe (in use)\n"),
+                                   "uninstall: could not remove " + table + " (in use)\n",
+                                   std::string("uninstall: Tool stays registered until everything is removed\n")})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    EXPECT_TRUE(Exists("C:\\Tool\\voreled.exe"));
+    EXPECT_TRUE(Exists("C:\\Tool\\Uninstall.exe"));
+    EXPECT_EQ(RegReadString(4, kKey, "UninstallString", ""), "C:\\Tool\\Uninstall.exe Tool");
+
+    ASSERT_EQ(::write(post[1], "p", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(editor, &status, 0), editor);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(toProgram[1]);
+    ASSERT_EQ(::waitpid(running, &status, 0), running);
+    for (int fd : {fromProgram[0], ready[0], ready[1], post[0], post[1]}) ::close(fd);
+
+    EXPECT_EQ(Run(installed, ""), 0) << output;
+    EXPECT_NE(output.find("kept " + table + " (changed since it was installed)\n"), std::string::npos) << output;
+    EXPECT_FALSE(Exists("C:\\Tool\\voreled.exe"));
+    EXPECT_FALSE(Exists("C:\\Tool\\Uninstall.exe"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(tablePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Cliente FROM Reparos", -1, &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))), "Ana Souza");
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+}
+
+// A merge of the engine's configuration killed midway left its temporary
+// file beside the configuration and the template copy it works from, which
+// it had changed: both go with the product's use of the engine. The user's
+// own files there stay, a configuration file of that template's name that
+// was there before the install too.
+TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesWithTheProduct) {
+    InstallProduct("Tool");
+    const std::string found = "C:\\BDE\\IDAPI32.CNF", copy = "C:\\BDE\\IDAPINEW.CNF";
+    WriteRootFile(found, "[the user's aliases]\r\n", kShipped);
+    ASSERT_TRUE(AddUninstallFile(kKey, found, kFoundStamp));
+    WriteRootFile(copy, "[template]\r\n", kShipped);
+    ASSERT_TRUE(AddUninstallFile(kKey, copy, FileStamp(copy)));
+    WriteRootFile(copy, "[template]\r\nLANGUAGE=0009\r\n");
+    WriteRootFile("C:\\BDE\\IDAPI32.CFG.k3Xq9Z", "half a merge");
+    WriteRootFile("C:\\BDE\\IDAPI32.CFG.backup", "the user's copy");
+    WriteRootFile("C:\\BDE\\IDAPI32.CFG.200301", "the user's dated copy");
+    const UninstallResult result = UninstallProduct("Tool");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_TRUE(result.failed.empty()) << ::testing::PrintToString(result.failed);
+    EXPECT_FALSE(Exists(copy));
+    EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG.k3Xq9Z"));
+    EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG"));
+    EXPECT_EQ(ReadRootFile(found), "[the user's aliases]\r\n");
+    EXPECT_EQ(ReadRootFile("C:\\BDE\\IDAPI32.CFG.backup"), "the user's copy");
+    EXPECT_EQ(ReadRootFile("C:\\BDE\\IDAPI32.CFG.200301"), "the user's dated copy");
+    EXPECT_EQ(platform::Files().FindFiles("C:\\BDE").size(), 3u);
 }
 
 // The engine's count is taken off once even when a file in use keeps the
@@ -394,7 +732,7 @@ TEST_F(Uninstaller, TheEngineIsCountedOffOnceAndStaysWhenItsCountCannotBeRead) {
     EXPECT_EQ(RegReadString(4, kEngine, "DLLPATH", ""), "C:\\BDE");
     EXPECT_EQ(RegReadString(4, kEngine, "UseCount", ""), "two");
     EXPECT_TRUE(Exists("C:\\BDE\\IDAPI32.CFG"));
-    EXPECT_NE(std::find(result.kept.begin(), result.kept.end(), "the database engine (its use count cannot be read)"),
+    EXPECT_NE(std::find(result.kept.begin(), result.kept.end(), UninstallItem{"", Why::EngineCountUnreadable}),
               result.kept.end());
 }
 

@@ -25,6 +25,8 @@
 //   BitmapAlloc  a bitmap the GIF decoder makes (a frame's, the composition
 //       surface): the armed one comes back empty, as when memory runs out;
 //       a hook may throw std::bad_alloc there instead.
+//   Remove  a removal of the host file layer (unlink or rmdir): the armed one
+//       fails with errno set, as a file the system will not let go.
 // Further kinds go at the end of the enum.
 #include <cstdint>
 #include <functional>
@@ -34,7 +36,7 @@
 
 namespace platform {
 
-enum class HostCall { Write, Rename, Sync, Close, Date, RegistrySave, RegistryWrite, NetRead, BitmapAlloc };
+enum class HostCall { Write, Rename, Sync, Close, Date, RegistrySave, RegistryWrite, NetRead, BitmapAlloc, Remove };
 
 // Counting faults: the nth call of that kind from now (1: the next one) fails
 // with error. One per kind is armed at a time; arming again replaces it.

@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostFile.h"
 #include "platform/core/runtime/Format.h"
 #include "platform/core/runtime/PathCase.h"
@@ -365,16 +366,13 @@ bool WinFileSystem::IsInUse(const std::string& path) const {
 
 bool WinFileSystem::IsWriteLocked(const std::string& path) const {
     auto r = resolve(path);
+    return r && HasAdvisoryLock(r->host);
+}
+
+bool WinFileSystem::IsHeldBy(const std::string& path, const HeldFiles& running) const {
+    auto r = resolve(path);
     if (!r) return false;
-    int fd = ::open(r->host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    // Asked through a description of our own, so any holder counts, this program's too.
-    struct flock query {};
-    query.l_type = F_WRLCK;
-    query.l_whence = SEEK_SET;
-    const bool locked = ::fcntl(fd, F_OFD_GETLK, &query) == 0 && query.l_type != F_UNLCK;
-    ::close(fd);
-    return locked;
+    return inUse(*r, false) || inUse(*r, true) || running.Holds(r->host);
 }
 
 bool WinFileSystem::CreateDir(const std::string& path) {
@@ -393,7 +391,7 @@ bool WinFileSystem::RemoveDir(const std::string& path) {
     Resolved r = resolveForWrite(path);
     WinPath wp;
     if (ParseWinPath(r.win, currentDir_, wp) && wp.components.empty()) return false;  // a drive root stays
-    return ::rmdir(r.host.c_str()) == 0;
+    return !HostCallFails(HostCall::Remove) && ::rmdir(r.host.c_str()) == 0;
 }
 
 bool WinFileSystem::DeleteFile(const std::string& path) {
@@ -401,7 +399,7 @@ bool WinFileSystem::DeleteFile(const std::string& path) {
     struct stat st {};
     if (::lstat(r.host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     if (inUse(r, false)) return false;
-    return ::unlink(r.host.c_str()) == 0;
+    return !HostCallFails(HostCall::Remove) && ::unlink(r.host.c_str()) == 0;
 }
 
 std::optional<std::int64_t> WinFileSystem::spaceLeftOn(const std::string& winPath) const {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/hostio/HeldFiles.h"
 #include "platform/core/runtime/Exception.h"
 #include "platform/windows/sysroot/DateTime.h"
 #include "platform/windows/sysroot/FileStream.h"
@@ -77,6 +78,10 @@ public:
     // Whether another program holds a write lock on the file (an advisory
     // lock of the host); a missing or refused path is not locked.
     bool IsWriteLocked(const std::string& path) const;
+    // Whether a running program holds the file, so that Windows would not let
+    // it be deleted: listed as in use, run or open by a process of the
+    // snapshot, or locked by anyone (HeldFiles.h).
+    bool IsHeldBy(const std::string& path, const HeldFiles& running) const;
 
     // Lets the host start the file as a program (its owner may execute it);
     // false when it is no file or cannot be changed.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <fstream>
 #include <set>
@@ -186,6 +188,47 @@ TEST_F(RootFixture, CopyMoveDeleteAndInUseFiles) {
     fs::remove(drive / "Drive Link");
     EXPECT_EQ(read("C:\\a.txt"), "alpha");
     files.Facts().SetInUse("C:\\a.txt", false);
+    // Held by a running program: a shared lock on any part of the file, as a
+    // table's reader holds it, or the file open in another process.
+    const HeldFiles none = HeldFiles::OfOtherProcesses();
+    EXPECT_FALSE(files.IsHeldBy("C:\\a.txt", none));
+    {
+        const int fd = ::open((drive / "a.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 1;
+        lock.l_len = 1;
+        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+        EXPECT_TRUE(files.IsHeldBy("C:\\A.TXT", none));
+        ::close(fd);
+        EXPECT_FALSE(files.IsHeldBy("C:\\a.txt", none));
+        int opened[2], done[2];
+        ASSERT_EQ(::pipe(opened), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t holder = ::fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            const int held = ::open((drive / "a.txt").c_str(), O_RDONLY);
+            char end = 0;
+            ::close(done[1]);
+            const bool told = held >= 0 && ::write(opened[1], "o", 1) == 1;
+            ::_exit(told && ::read(done[0], &end, 1) == 0 ? 0 : 1);  // until the test closes its end
+        }
+        ::close(done[0]);
+        ::close(opened[1]);
+        char mark = 0;
+        ASSERT_EQ(::read(opened[0], &mark, 1), 1);
+        ::close(opened[0]);
+        EXPECT_TRUE(files.IsHeldBy("C:\\a.txt", HeldFiles::OfOtherProcesses()));
+        EXPECT_FALSE(files.IsHeldBy("C:\\a.txt", none));  // a snapshot from before
+        ::close(done[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_FALSE(files.IsHeldBy("C:\\a.txt", HeldFiles::OfOtherProcesses()));
+    }
     EXPECT_TRUE(files.DeleteFile("C:\\a.txt"));
     EXPECT_FALSE(files.DeleteFile("C:\\a.txt"));
 

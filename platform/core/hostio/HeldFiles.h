@@ -1,0 +1,33 @@
+#pragma once
+// Files that running programs hold: what a process other than this one runs
+// (its executable) or has open (its file descriptors), as the host's /proc
+// shows them at the moment of the snapshot, and the advisory locks on a
+// file (a database engine's lock on its table, whoever holds it). On
+// Windows such a file cannot be deleted; here the host would let it go from
+// under the program, so the callers that delete ask first. Processes of
+// other users cannot be looked into: their locks still count.
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+namespace platform {
+
+class HeldFiles {
+public:
+    // The files every other process runs or has open now.
+    static HeldFiles OfOtherProcesses();
+
+    // Whether a snapshotted process runs or has open the file the path names
+    // (links followed), or any process holds an advisory lock on it.
+    bool Holds(const std::filesystem::path& path) const;
+
+private:
+    std::set<std::pair<std::uint64_t, std::uint64_t>> held_;  // (device, inode)
+};
+
+// Whether any process, this one too, holds an advisory (fcntl) lock, shared
+// or exclusive, on any part of the file; a missing file is not locked.
+bool HasAdvisoryLock(const std::filesystem::path& path);
+
+}  // namespace platform
