@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,8 +85,10 @@ protected:
 
 // The test hooks of the registry and the host, called only here.
 void StopAtSave(int n) {
-    platform::SetHostCallHook(platform::HostCall::RegistrySave, [n, saves = 0](const std::string&) mutable {
-        if (++saves == n) ::_exit(9);
+    // The hook is called through a copy: the count lives beside it.
+    auto saves = std::make_shared<int>(0);
+    platform::SetHostCallHook(platform::HostCall::RegistrySave, [n, saves](const std::string&) {
+        if (++*saves == n) ::_exit(9);
     });
 }
 void FailRegistryWritesAt(const std::string& key) {

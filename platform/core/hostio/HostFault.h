@@ -49,8 +49,9 @@ void FailHostReadAfter(HostCall call, std::int64_t bytes);
 // Hooks: called with the call's subject (RegistrySave: the hive file) each
 // time such a call is about to be made, before any armed fault is counted
 // (a hook that throws makes the call throw);
-// in every process forked meanwhile too. Arming again replaces it; an empty
-// function removes it.
+// in every process forked meanwhile too. Each call runs a copy of the hook,
+// so a count it keeps must live outside it (a shared or captured variable).
+// Arming again replaces it; an empty function removes it.
 void SetHostCallHook(HostCall call, std::function<void(const std::string& subject)> hook);
 // Disarms the faults of one kind (its hook stays).
 void ClearHostFault(HostCall call);
