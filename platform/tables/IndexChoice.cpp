@@ -26,9 +26,6 @@ constexpr double kEntrySorted = 1.0;   // more for a range's entry, sorted for t
 constexpr double kLookup = 8;          // a record looked up by rowid and held to the condition
 // The rowids an intersection leaves go into SQLite's list for the IN test.
 constexpr double kListed = 1;
-// Intersections of more indexes than this are not considered: each side
-// reads its whole run of entries, and a fourth seldom saves that much.
-constexpr std::size_t kMostSides = 3;
 
 // A column's comparisons, and what reading its index costs.
 struct Column {
@@ -80,8 +77,9 @@ std::string IndexRead(const TranslatedSql& sql, const Column& column, std::vecto
 // Three stages: the estimates, brought up to the file's state; each
 // indexed column's comparisons and the records they leave; the cheapest
 // plan by the cost rule above among a full scan, one index, and the
-// intersections of up to kMostSides indexes (the records several leave
-// taken as if the columns were independent).
+// intersections of two or three (the records several leave taken as if
+// the columns were independent; a fourth side reads its whole run of
+// entries and seldom saves as much).
 std::optional<IndexChoice> ChooseIndex(sqlite::Connection& db, const TranslatedSql& sql, IndexEstimates& estimates) {
     if (!sql.resumable || !sql.comparisons || sql.comparisons->empty()) return std::nullopt;
 
@@ -144,7 +142,7 @@ std::optional<IndexChoice> ChooseIndex(sqlite::Connection& db, const TranslatedS
         for (std::size_t b = a + 1; b < n; ++b) {
             sides = {a, b};
             consider();
-            for (std::size_t c = b + 1; c < n && kMostSides >= 3; ++c) {
+            for (std::size_t c = b + 1; c < n; ++c) {
                 sides = {a, b, c};
                 consider();
             }

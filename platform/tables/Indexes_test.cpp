@@ -204,7 +204,7 @@ TEST(IndexChoice, TheIndexesSingleOutFewRecordsOrTheTableIsScanned) {
     raw("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
         "INSERT INTO records(Codigo, Polaridade, Vceo) SELECT 'P' || i, 'X' || (i % 3000), i % 1000 FROM n");
     {
-        TTable t;  // makes the indexes and their statistics
+        TTable t;  // makes the indexes
         t.DatabaseName = dir.Path().string();
         t.TableName = "Parts.db";
         t.Indexes = {{"Vceo"}, {"Polaridade"}, {"Codigo"}};

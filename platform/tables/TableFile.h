@@ -21,8 +21,8 @@ public:
     static void Create(const std::string& path, const TTableSchema& schema);
 
     const TTableSchema& Schema() const { return schema_; }
-    // Makes the missing secondary indexes (and the planner's statistics);
-    // a file that cannot be written is left as it is. Unknown fields raise.
+    // Makes the missing secondary indexes; a file that cannot be written is
+    // left as it is. Unknown fields raise.
     void EnsureIndexes(const std::vector<std::vector<std::string>>& indexes);
 
     bool First(TRecord& out);
