@@ -419,11 +419,11 @@ TEST(IndexChoice, ManyFoundRowsReadOnCountedAndDeletedMeanwhile) {
     }
     q.SQL = {"select * from parts.db where vceo = 5000 and half >= 0"};
     q.Open();
+    EXPECT_EQ(q.RecordCount(), 1000);  // counted before the rows past the first chunk are read
     std::vector<std::string> rare;
     for (; !q.Eof(); q.Next()) rare.push_back(q.FieldByName("Codigo").AsString());
     EXPECT_EQ(rare, raw("SELECT Codigo FROM records WHERE Vceo = 5000 ORDER BY rowid"));
     EXPECT_EQ(rare.size(), 1000u);
-    EXPECT_EQ(q.RecordCount(), 1000);
 }
 
 }  // namespace
