@@ -1,8 +1,6 @@
 #include "app/rtf/FontCharset.h"
 
-#include "app/rtf/SymbolFont.h"
 #include "platform/core/codepage/WindowsCodePage.h"
-#include "platform/core/runtime/Codepage.h"
 #include "platform/core/runtime/Text.h"
 
 namespace rtf {
@@ -53,17 +51,6 @@ int FontCodePage(const std::string& name, int charset, int cpg, int documentCode
     if (cpg > 0) return cpg;
     const int fromCharset = CharsetCodePage(charset);
     return fromCharset ? fromCharset : documentCodePage;
-}
-
-std::string DecodeCodePage(std::string_view bytes, int codePage, bool& known) {
-    if (codePage == kSymbolCodePage) {
-        std::string out;
-        for (unsigned char b : bytes) platform::AppendUtf8(out, SymbolFontCharacter(b));
-        return out;
-    }
-    if (std::optional<std::string> text = platform::DecodeCodePage(bytes, codePage)) return std::move(*text);
-    known = false;
-    return platform::Cp1252ToUtf8(std::string(bytes));
 }
 
 int WrittenCharset(const std::string& name, int charset) {

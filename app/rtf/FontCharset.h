@@ -1,8 +1,8 @@
 #pragma once
 // The code pages of RTF text: a font's \fcharset names a Windows character
 // set, \ansicpg and \cpg a code page; \'hh bytes are characters of that
-// code page. Code pages convert through platform/core/codepage; the Symbol
-// font has its own characters.
+// code page. Code pages convert through platform::DecodeCodePage; the
+// Symbol font has its own characters (SymbolFont.h).
 #include <string>
 #include <string_view>
 
@@ -25,10 +25,6 @@ bool IsSymbolFace(const std::string& name);
 // the document. Otherwise its \cpg (0: none), else its \fcharset (-1:
 // none; 0 is Western, 1252), else the document's.
 int FontCodePage(const std::string& name, int charset, int cpg, int documentCodePage);
-
-// Bytes of a code page as UTF-8. A code page no converter knows reads as
-// 1252 and clears known.
-std::string DecodeCodePage(std::string_view bytes, int codePage, bool& known);
 
 // The character set a font is written with: 2 for the symbol faces and the
 // fonts read with set 2; the set it was read with when that set's code page

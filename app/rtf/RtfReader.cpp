@@ -27,6 +27,7 @@
 #include "app/rtf/RtfInput.h"
 #include "app/rtf/SymbolField.h"
 #include "app/rtf/SymbolFont.h"
+#include "platform/core/codepage/WindowsCodePage.h"
 #include "platform/core/runtime/Codepage.h"
 #include "platform/core/runtime/Text.h"
 
@@ -737,10 +738,10 @@ private:
     }
 
     std::string Decode(std::string_view bytes, int codePage) {
-        bool known = true;
-        std::string text = DecodeCodePage(bytes, codePage, known);
-        if (!known) unknownCodePages_.insert(codePage);
-        return text;
+        if (codePage == kSymbolCodePage) return SymbolFontText(bytes);
+        platform::CodePageText text = platform::DecodeCodePage(bytes, codePage);
+        if (!text.pageKnown) unknownCodePages_.insert(codePage);
+        return std::move(text.utf8);
     }
 
     // The text gathered so far becomes a run in the format it was written in.

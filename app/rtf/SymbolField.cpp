@@ -4,6 +4,7 @@
 
 #include "app/rtf/FontCharset.h"
 #include "app/rtf/SymbolFont.h"
+#include "platform/core/codepage/WindowsCodePage.h"
 #include "platform/core/runtime/Codepage.h"
 #include "platform/core/runtime/Text.h"
 
@@ -92,7 +93,6 @@ std::string SymbolText(const SymbolInstruction& symbol, int documentCodePage) {
         if (c != 0xFFFD) platform::AppendUtf8(out, c);
         return out;
     }
-    bool known = true;
     switch (symbol.encoding) {
         case SymbolInstruction::Encoding::Unicode: break;
         case SymbolInstruction::Encoding::ShiftJis:
@@ -100,11 +100,13 @@ std::string SymbolText(const SymbolInstruction& symbol, int documentCodePage) {
                 std::string bytes;
                 if (code > 0xFF) bytes += static_cast<char>(code >> 8);
                 bytes += static_cast<char>(code & 0xFF);
-                return DecodeCodePage(bytes, 932, known);
+                return platform::DecodeCodePage(bytes, 932).utf8;
             }
             break;
         case SymbolInstruction::Encoding::Font:
-            if (code >= 0x20 && code <= 0xFF) return DecodeCodePage(std::string(1, static_cast<char>(code)), codePage, known);
+            // Not the Symbol font's page: its bytes returned above.
+            if (code >= 0x20 && code <= 0xFF)
+                return platform::DecodeCodePage(std::string(1, static_cast<char>(code)), codePage).utf8;
             break;
     }
     // Unicode, and numbers no single byte holds.

@@ -1,5 +1,7 @@
 #include "app/rtf/SymbolFont.h"
 
+#include "platform/core/runtime/Codepage.h"
+
 namespace rtf {
 
 namespace {
@@ -52,5 +54,11 @@ constexpr char32_t kSymbol[224] = {
 }  // namespace
 
 char32_t SymbolFontCharacter(unsigned char byte) { return byte < 0x20 ? kNone : kSymbol[byte - 0x20]; }
+
+std::string SymbolFontText(std::string_view bytes) {
+    std::string out;
+    for (unsigned char b : bytes) platform::AppendUtf8(out, SymbolFontCharacter(b));
+    return out;
+}
 
 }  // namespace rtf

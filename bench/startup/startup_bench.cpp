@@ -15,16 +15,15 @@
 // run; what earlier cases left resident counts at every size alike.
 // What grows with the table in start-up are the first equivalents
 // searches the window runs, one per device, on connections opened afresh:
-// each reads the rowids its most selective indexed columns leave, from those
-// indexes alone, and each condition matches a fixed share of the synthetic
-// records, so that reading grows with the records (perf: about 5 ms at 300k
-// against 0.4 ms at 10k); the records so found are held to the whole
-// condition through the memory map, whose first touch of each page is a
-// fault (about 4 ms at 300k, most of it faults); a search whose indexes
-// leave too many records for a lookup each scans its table, but only as
-// far as its short first chunk needs. The estimates that choose the
-// columns cost the same at any size (a fixed sample per table file) but
-// for their page faults. Closing the window (and unmapping the files,
+// SQLite reads, as the engine's estimates tell it, the rowids the most
+// selective indexed columns leave from those indexes alone, and each
+// condition matches a fixed share of the synthetic records, so that
+// reading grows with the records; the records so found are held to the
+// whole condition through the memory map, whose first touch of each page
+// is a fault; a search whose indexes leave too many records for a lookup
+// each scans its table, but only as far as its short first chunk needs.
+// The estimates that choose the columns cost the same at any size (a fixed
+// sample per table file) but for their page faults. Closing the window (and unmapping the files,
 // which also grows with the pages touched) is not timed: it is not
 // start-up.
 #include <QApplication>

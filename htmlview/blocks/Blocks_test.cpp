@@ -1,6 +1,6 @@
 #include "htmlview/blocks/HorzLine.h"
 #include "htmlview/blocks/Spaces.h"
-#include "htmlview/parser/ParserTestSupport.h"
+#include "testkit/htmlview/ParserTestSupport.h"
 
 #include <QImage>
 #include <QPainter>

@@ -302,7 +302,9 @@ void THtmlDisplay::MetaHandler(const std::string& httpEq, const std::string& nam
     if (OnMeta) OnMeta(this, httpEq, name, content);
     if (!OnMetaRefresh || !SameIgnoringCase(httpEq, "refresh")) return;
     const size_t semi = content.find(';');
-    const int delay = semi == std::string::npos ? -1 : StrToIntDef(platform::TrimControls(content.substr(0, semi)), -1);
+    const int delay = semi == std::string::npos
+                          ? -1
+                          : platform::ParseDecimalOrDollarHex(platform::TrimControls(content.substr(0, semi))).value_or(-1);
     const size_t url = platform::AsciiLower(content).find("url=");
     if (delay > 0 && url != std::string::npos) {
         RefreshUrl = content.substr(url + 4);

@@ -3,7 +3,7 @@
 #include "htmlview/blocks/TextArea.h"
 #include "htmlview/forms/FormControlObjs.h"
 #include "htmlview/layout/ImageObj.h"
-#include "htmlview/parser/ParserTestSupport.h"
+#include "testkit/htmlview/ParserTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,6 +2,7 @@
 
 #include "htmlview/util/HtmlUtils.h"
 #include "htmlview/images/ImageKinds.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/imaging/Jpeg.h"
 
 #include <QPainter>
@@ -34,8 +35,11 @@ void FillFrameBitmap(QImage& img, const gif::GifFrame& f, const gif::ColorTable&
 }
 
 // A bitmap of the wanted size, or null when memory ran out.
-QImage bitmapOf(const std::function<QImage(int, int)>& make, int width, int height) {
-    QImage img = make(width, height);
+// A frame bitmap or the composition surface (RGB32); a null image when
+// memory ran out.
+QImage bitmapOf(int width, int height) {
+    if (platform::HostCallFails(platform::HostCall::BitmapAlloc)) return QImage();
+    QImage img(width, height, QImage::Format_RGB32);
     if (img.width() != width || img.height() != height || img.format() != QImage::Format_RGB32) return QImage();
     return img;
 }
@@ -160,7 +164,7 @@ bool TGIFImage::readFrames(const std::uint8_t* data, std::size_t size, bool scan
         f->TransparentIndex = g.TransparentIndex;
         f->Comment = std::move(g.Comment);
         if (!scanOnly && g.FrameWidth > 0 && g.FrameHeight > 0) {
-            f->Image = bitmapOf(NewBitmap, g.FrameWidth, g.FrameHeight);
+            f->Image = bitmapOf(g.FrameWidth, g.FrameHeight);
             if (f->Image.isNull()) return false;
             FillFrameBitmap(f->Image, g, g.Colors(file.GlobalTable));
         }
@@ -178,7 +182,7 @@ bool TGIFImage::readFrames(const std::uint8_t* data, std::size_t size, bool scan
 }
 
 bool TGIFImage::makeSurfaces() {
-    composite_ = bitmapOf(NewBitmap, width_, height_);
+    composite_ = bitmapOf(width_, height_);
     if (composite_.isNull()) return false;
     clearSurfaces();
     return true;

@@ -54,8 +54,8 @@ public:
 
     // Full loads decode every frame; scans only count and measure them. Each
     // returns false (after ClearAll) when the data is not a usable GIF, and
-    // also when a bitmap cannot be had (NewBitmap gives a null image or
-    // memory runs out): no partial picture is ever kept. Files are read like
+    // also when a bitmap cannot be had (memory runs out; tests stage it with
+    // HostCall::BitmapAlloc): no partial picture is ever kept. Files are read like
     // every picture file (ReadPictureFile); Problem says why one was not.
     bool LoadStream(const std::uint8_t* data, std::size_t size);
     bool LoadFile(const std::string& hostPath);
@@ -85,11 +85,6 @@ public:
     bool IsCopy = false;
     std::string Problem;  // why the last parse stopped early, if it did
     std::vector<std::unique_ptr<TFrame>> Frames;
-    // Makes the frame bitmaps and the composition surface (RGB32); a null
-    // image means memory ran out. Tests stand in one that runs out.
-    std::function<QImage(int width, int height)> NewBitmap = [](int w, int h) {
-        return QImage(w, h, QImage::Format_RGB32);
-    };
 
     int SpeedPercent() const { return speedPercent_; }
     void SetSpeedPercent(int percent);  // at least 1

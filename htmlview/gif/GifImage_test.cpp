@@ -3,11 +3,13 @@
 // animation timing with a fake clock, copies and drawing.
 #include "htmlview/gif/GifImage.h"
 #include "htmlview/gif/GifReader.h"
+#include "platform/core/hostio/HostFault.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <new>
 #include <string>
 #include <vector>
@@ -336,11 +338,10 @@ TEST(GifImage, ABitmapThatCannotBeHadGivesNoPicture) {
         for (bool throws : {false, true}) {
             TGIFImage gif;
             int made = 0;
-            gif.NewBitmap = [&](int w, int h) {
-                if (++made < failing) return QImage(w, h, QImage::Format_RGB32);
-                if (throws) throw std::bad_alloc();
-                return QImage();
-            };
+            platform::ScopedHostCallHook runsOut(platform::HostCall::BitmapAlloc, [&](const std::string&) {
+                if (++made == failing && throws) throw std::bad_alloc();
+            });
+            platform::ScopedHostFault noMemory(platform::HostCall::BitmapAlloc, throws ? 0 : failing, ENOMEM);
             EXPECT_FALSE(Load(gif, bytes)) << failing;
             EXPECT_TRUE(gif.NoImage);
             EXPECT_EQ(gif.FrameCount, 0);

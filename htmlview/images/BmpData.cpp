@@ -4,24 +4,13 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "platform/core/runtime/LittleEndian.h"
+
 namespace htmlview {
 
 namespace {
 constexpr std::size_t kFileHeader = 14;
 constexpr std::uint32_t kRle8 = 1, kRle4 = 2;
-
-std::uint32_t le16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8;
-}
-std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
-void putLe32(std::string& b, std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void putLe16(std::string& b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<char>(v & 0xFF);
-    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
 
 std::size_t rowBytes(int width, int bits) {
     return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 31) / 32 * 4;
@@ -73,19 +62,19 @@ std::string expandRle(std::string_view data, int width, int height, bool four) {
 bool ReadBmpHeader(std::string_view b, TBmpHeader& h) {
     h = TBmpHeader{};
     if (b.size() < kFileHeader + 12 || b.substr(0, 2) != "BM") return false;
-    h.DataOffset = le32(b, 10);
-    h.InfoSize = le32(b, kFileHeader);
+    h.DataOffset = platform::ReadU32LE(b, 10);
+    h.InfoSize = platform::ReadU32LE(b, kFileHeader);
     long long w = 0, height = 0;
     if (h.InfoSize == 12) {  // OS/2 core header: 16-bit sides, never compressed
-        w = le16(b, 18);
-        height = le16(b, 20);
-        h.Bits = static_cast<int>(le16(b, 24));
+        w = platform::ReadU16LE(b, 18);
+        height = platform::ReadU16LE(b, 20);
+        h.Bits = static_cast<int>(platform::ReadU16LE(b, 24));
     } else {
         if (h.InfoSize < 40 || b.size() < kFileHeader + 40) return false;
-        w = static_cast<std::int32_t>(le32(b, 18));
-        height = static_cast<std::int32_t>(le32(b, 22));
-        h.Bits = static_cast<int>(le16(b, 28));
-        h.Compression = le32(b, 30);
+        w = platform::ReadI32LE(b, 18);
+        height = platform::ReadI32LE(b, 22);
+        h.Bits = static_cast<int>(platform::ReadU16LE(b, 28));
+        h.Compression = platform::ReadU32LE(b, 30);
     }
     h.TopDown = height < 0;
     height = std::llabs(height);
@@ -110,12 +99,12 @@ std::string CompleteBmp(std::string_view bytes, const TBmpHeader& h) {
         std::string out(bytes.substr(0, headers));
         const std::string rows = expandRle(bytes.substr(h.DataOffset), h.Width, h.Height, four);
         out += rows;
-        putLe32(out, 2, static_cast<std::uint32_t>(out.size()));
-        putLe32(out, 10, static_cast<std::uint32_t>(headers));
-        putLe16(out, kFileHeader + 14, 8);
-        putLe32(out, kFileHeader + 16, 0);
-        putLe32(out, kFileHeader + 20, static_cast<std::uint32_t>(rows.size()));
-        putLe32(out, kFileHeader + 32, colours);
+        platform::WriteU32LE(out, 2, static_cast<std::uint32_t>(out.size()));
+        platform::WriteU32LE(out, 10, static_cast<std::uint32_t>(headers));
+        platform::WriteU16LE(out, kFileHeader + 14, 8);
+        platform::WriteU32LE(out, kFileHeader + 16, 0);
+        platform::WriteU32LE(out, kFileHeader + 20, static_cast<std::uint32_t>(rows.size()));
+        platform::WriteU32LE(out, kFileHeader + 32, colours);
         return out;
     }
     if (h.Compression > 3 || h.Bits <= 0 || h.Bits > 32) return std::string(bytes);  // the reader decides

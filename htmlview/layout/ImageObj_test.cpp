@@ -4,7 +4,7 @@
 // pixels a character.
 #include "htmlview/gif/GifReader.h"
 #include "htmlview/images/ImageCache.h"
-#include "htmlview/parser/ParserTestSupport.h"
+#include "testkit/htmlview/ParserTestSupport.h"
 #include "testkit/generators/jpeg/JpegTestFiles.h"
 #include "testkit/htmlview/ImageTestFiles.h"
 

@@ -1,5 +1,5 @@
 #include "htmlview/parser/IcPage.h"
-#include "htmlview/parser/ParserTestSupport.h"
+#include "testkit/htmlview/ParserTestSupport.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "htmlview/parser/ParserTestSupport.h"
+#include "testkit/htmlview/ParserTestSupport.h"
 
 #include <QImage>
 #include <QPainter>

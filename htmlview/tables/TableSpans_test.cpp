@@ -1,7 +1,7 @@
 // Column widths where spanning cells meet percentage columns, and grids the
 // spans shape. Figures follow the width rules by hand: the fake measurer
 // gives 8 pixels a character; each cell adds 2 x padding (1) + spacing (2).
-#include "htmlview/parser/ParserTestSupport.h"
+#include "testkit/htmlview/ParserTestSupport.h"
 
 using namespace htmlview;
 using htmlview::testing::ParserTest;

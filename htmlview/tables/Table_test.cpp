@@ -1,5 +1,5 @@
 #include "htmlview/blocks/Spaces.h"
-#include "htmlview/parser/ParserTestSupport.h"
+#include "testkit/htmlview/ParserTestSupport.h"
 
 #include <chrono>
 

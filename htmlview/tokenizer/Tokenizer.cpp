@@ -304,7 +304,7 @@ bool THtmlTokenizer::readAttribute(THtmlSymbol& sym, std::string& name, std::str
         text = platform::TrimControls(text);
         std::string number = text;
         if (!number.empty() && number.back() == '%') number.pop_back();
-        value = StrToIntDef(number, 0);
+        value = platform::ParseDecimalOrDollarHex(number).value_or(0);
     } else if (RawChar == '+' || RawChar == '-' || isDigit()) {
         text += RawChar;
         ReadCharSkipComments();
@@ -313,7 +313,7 @@ bool THtmlTokenizer::readAttribute(THtmlSymbol& sym, std::string& name, std::str
             ReadCharSkipComments();
         }
         SkipBlanks();
-        value = StrToIntDef(text, 0);
+        value = platform::ParseDecimalOrDollarHex(text).value_or(0);
         if (RawChar == '%') {
             text += '%';
             ReadCharSkipComments();

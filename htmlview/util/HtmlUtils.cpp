@@ -43,38 +43,6 @@ unsigned char UpperCp1252(unsigned char c) {
     }
 }
 
-bool TryStrToInt(std::string_view s, int& value) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    int base = 10;
-    if (i < s.size() && s[i] == '$') {
-        base = 16;
-        ++i;
-    }
-    if (i >= s.size()) return false;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        v = v * base + d;
-        if (v > 0x80000000LL) return false;
-    }
-    if (negative) v = -v;
-    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-int StrToIntDef(std::string_view s, int def) {
-    int v;
-    return TryStrToInt(s, v) ? v : def;
-}
-
 namespace {
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -23,12 +23,6 @@ inline int GreaterInt(int a, int b) { return a > b ? a : b; }
 unsigned char LowerCp1252(unsigned char c);
 unsigned char UpperCp1252(unsigned char c);
 
-// The integer value of S (optional sign, decimal digits, or '$' and hex
-// digits); false when S is not one or it does not fit 32 bits.
-bool TryStrToInt(std::string_view s, int& value);
-// The same with Default for anything that is not a 32-bit integer.
-int StrToIntDef(std::string_view s, int def);
-
 // Decodes %XX escapes in passes from the start of the string; stops at the
 // first escape that is not hexadecimal or that would decode to a 0 byte.
 std::string DecodePercents(std::string s);

@@ -22,7 +22,7 @@ std::vector<int> ParseCoords(const std::string& text) {
         if (field.size() > 20) field.resize(20);
         while (!field.empty() && field.back() == ' ') field.pop_back();
         if (field.empty()) break;
-        nums.push_back(StrToIntDef(platform::TrimControls(field), 0));
+        nums.push_back(platform::ParseDecimalOrDollarHex(platform::TrimControls(field)).value_or(0));
         if (comma == std::string::npos) break;
         i = comma + 1;
     }

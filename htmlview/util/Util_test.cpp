@@ -19,22 +19,6 @@ TEST(HtmlUtils, MulDivRoundsLikeThePlatform) {
     EXPECT_EQ(MulDiv(2000000000, 2000000000, 2000000000), 2000000000);
 }
 
-TEST(HtmlUtils, Numbers) {
-    int v = 7;
-    EXPECT_TRUE(TryStrToInt("-42", v));
-    EXPECT_EQ(v, -42);
-    EXPECT_TRUE(TryStrToInt("$1F", v));
-    EXPECT_EQ(v, 31);
-    EXPECT_FALSE(TryStrToInt("", v));
-    EXPECT_FALSE(TryStrToInt("+", v));
-    EXPECT_FALSE(TryStrToInt("12a", v));
-    EXPECT_FALSE(TryStrToInt("99999999999999999999999", v));
-    EXPECT_TRUE(TryStrToInt("-2147483648", v));
-    EXPECT_EQ(v, INT32_MIN);
-    EXPECT_FALSE(TryStrToInt("2147483648", v));
-    EXPECT_EQ(StrToIntDef("2147483648", 0), 0);
-}
-
 TEST(HtmlUtils, UrlToDosPathDecodesAndConverts) {
     EXPECT_EQ(UrlToDosPath("file:///c|/Dir/Page.htm"), "c:\\dir\\page.htm");
     EXPECT_EQ(UrlToDosPath("file://Srv/x.htm"), "srv\\x.htm");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "installer/compressor/TmslCompress.h"
+#include "platform/core/runtime/LittleEndian.h"
 #include "platform/windows/sysroot/DateTime.h"
 #include "testkit/files/ArchiveTestFiles.h"
 
@@ -17,7 +18,7 @@ using testing::TempDir;
 using testing::WriteFile;
 
 std::int32_t I32(const std::string& s, std::size_t at) {
-    return GetInt32(reinterpret_cast<const std::uint8_t*>(s.data() + at));
+    return platform::ReadI32LE(s, at);
 }
 
 // The same zlib calls and buffer sizes as the archive uses, done by hand.

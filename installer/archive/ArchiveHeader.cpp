@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/runtime/Codepage.h"
+#include "platform/core/runtime/LittleEndian.h"
 
 namespace installer {
 
@@ -27,17 +28,6 @@ std::string GetText(const std::uint8_t* p) {
 }
 }  // namespace
 
-void PutInt32(std::uint8_t* p, std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-std::int32_t GetInt32(const std::uint8_t* p) {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return static_cast<std::int32_t>(u);
-}
-
 bool EncodeFieldText(const std::string& utf8, int maxLength, std::string& stored) {
     return RoundTrips(utf8, stored) && stored.size() <= static_cast<std::size_t>(maxLength);
 }
@@ -57,20 +47,20 @@ bool TFileHeader::Encode(FileHeaderBytes& out) const {
     if (!EncodeFieldText(Version, kMaxMemberVersion, version)) return false;
     out.fill(0);
     std::uint8_t* p = out.data();
-    PutInt32(p + 0, MemberNumber);
+    platform::WriteI32LE(out, 0, MemberNumber);
     std::uint64_t bits;
     static_assert(sizeof bits == sizeof FileDate);
     std::memcpy(&bits, &FileDate, sizeof bits);
-    for (int i = 0; i < 8; ++i) p[4 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    platform::WriteU64LE(out, 4, bits);
     p[12] = LastDisk;
-    PutInt32(p + 16, LastDataPos);
+    platform::WriteI32LE(out, 16, LastDataPos);
     PutText(p + kNameField, name);
-    PutInt32(p + 124, NextHeader);
-    PutInt32(p + 128, UnpackedSize);
-    PutInt32(p + 132, DataStart);
-    PutInt32(p + 136, PackedSize);
+    platform::WriteI32LE(out, 124, NextHeader);
+    platform::WriteI32LE(out, 128, UnpackedSize);
+    platform::WriteI32LE(out, 132, DataStart);
+    platform::WriteI32LE(out, 136, PackedSize);
     p[140] = FirstDisk;
-    PutInt32(p + 144, FileID);
+    platform::WriteI32LE(out, 144, FileID);
     PutText(p + kVersionField, version);
     return true;
 }
@@ -79,20 +69,19 @@ bool TFileHeader::Decode(const FileHeaderBytes& bytes, TFileHeader& out) {
     const std::uint8_t* p = bytes.data();
     if (p[kNameField] > kMaxMemberName || p[kVersionField] > kMaxMemberVersion) return false;
     TFileHeader h;
-    h.MemberNumber = GetInt32(p + 0);
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(p[4 + i]) << (8 * i);
+    h.MemberNumber = platform::ReadI32LE(bytes, 0);
+    const std::uint64_t bits = platform::ReadU64LE(bytes, 4);
     std::memcpy(&h.FileDate, &bits, sizeof bits);
     if (!IsPlausibleFileDate(h.FileDate)) return false;
     h.LastDisk = p[12];
-    h.LastDataPos = GetInt32(p + 16);
+    h.LastDataPos = platform::ReadI32LE(bytes, 16);
     h.FileName = GetText(p + kNameField);
-    h.NextHeader = GetInt32(p + 124);
-    h.UnpackedSize = GetInt32(p + 128);
-    h.DataStart = GetInt32(p + 132);
-    h.PackedSize = GetInt32(p + 136);
+    h.NextHeader = platform::ReadI32LE(bytes, 124);
+    h.UnpackedSize = platform::ReadI32LE(bytes, 128);
+    h.DataStart = platform::ReadI32LE(bytes, 132);
+    h.PackedSize = platform::ReadI32LE(bytes, 136);
     h.FirstDisk = p[140];
-    h.FileID = GetInt32(p + 144);
+    h.FileID = platform::ReadI32LE(bytes, 144);
     h.Version = GetText(p + kVersionField);
     if (h.UnpackedSize < 0 || h.DataStart < 0 || h.LastDataPos < -1) return false;
     out = std::move(h);

@@ -58,7 +58,4 @@ bool EncodeFieldText(const std::string& utf8, int maxLength, std::string& stored
 // Date-times the class library can represent: years 100 to 9999.
 bool IsPlausibleFileDate(double date);
 
-void PutInt32(std::uint8_t* p, std::int32_t v);
-std::int32_t GetInt32(const std::uint8_t* p);
-
 }  // namespace installer

@@ -9,6 +9,7 @@
 #include "installer/archive/ArchiveErrors.h"
 #include "installer/compressor/TmslCompress.h"
 #include "platform/core/hostio/HostFile.h"
+#include "platform/core/runtime/LittleEndian.h"
 #include "platform/windows/sysroot/DateTime.h"
 #include "testkit/files/ArchiveTestFiles.h"
 
@@ -134,7 +135,7 @@ TEST(Compress, AddModeKeepsOldMembersAndLookupIgnoresCase) {
     Pack(dir / "new/sub/a.1", {dir / "b.txt;comment", dir / "c.txt"}, true, 2);
     std::string after = ReadFile(dir / "new/sub/a.1");
     EXPECT_EQ(after.substr(5, before.size() - 5), before.substr(5));  // old header and data untouched
-    EXPECT_EQ(GetInt32(reinterpret_cast<const std::uint8_t*>(after.data())), 3);
+    EXPECT_EQ(platform::ReadI32LE(after, 0), 3);
 
     TTmslCompress c(MakeHostPathArchiveHost());
     c.SetCompressedFile(dir / "new/sub/a.1");

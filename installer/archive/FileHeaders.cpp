@@ -7,6 +7,7 @@
 #include "installer/archive/ArchivePath.h"
 #include "installer/version/VersionResource.h"
 #include "platform/core/runtime/Codepage.h"
+#include "platform/core/runtime/LittleEndian.h"
 #include "platform/windows/sysroot/DateTime.h"
 
 namespace installer {
@@ -81,7 +82,7 @@ void TFileHeaders::ReadFromStream(HostFile& file, std::int64_t offset) {
     if (!file.Seek(offset) || !file.ReadExact(head, sizeof head)) RaiseArchive(ArchiveErrorKind::CannotReadCount);
     headers_.clear();
     try {
-        std::int32_t count = GetInt32(head);
+        std::int32_t count = platform::ReadI32LE(head, 0);
         if (head[4] > 1) RaiseArchive(ArchiveErrorKind::Corrupt);
         Spanned = head[4] == 1;
         std::int64_t archiveSize = file.Size() - offset;
@@ -108,7 +109,7 @@ void TFileHeaders::ReadFromStream(HostFile& file, std::int64_t offset) {
 
 void TFileHeaders::WriteToStream(HostFile& file) {
     std::uint8_t head[kArchiveHeadSize];
-    PutInt32(head, Count());
+    platform::WriteI32LE(head, 0, Count());
     head[4] = Spanned ? 1 : 0;
     if (!file.Seek(0) || file.Write(head, sizeof head) != sizeof head) RaiseArchive(ArchiveErrorKind::CannotWriteHeaders);
     if (!Spanned) return;

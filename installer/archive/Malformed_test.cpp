@@ -8,6 +8,7 @@
 
 #include "installer/archive/ArchiveErrors.h"
 #include "installer/compressor/TmslCompress.h"
+#include "platform/core/runtime/LittleEndian.h"
 #include "platform/core/runtime/Text.h"
 #include "testkit/files/ArchiveTestFiles.h"
 
@@ -44,8 +45,8 @@ struct Forge {
         bytes = ReadFile(dir / "good.1");
         WriteFile(dir / "out/payload.txt", "old");
     }
-    void Put32(std::size_t at, std::int32_t v) { PutInt32(reinterpret_cast<std::uint8_t*>(bytes.data() + at), v); }
-    std::int32_t Get32(std::size_t at) const { return GetInt32(reinterpret_cast<const std::uint8_t*>(bytes.data() + at)); }
+    void Put32(std::size_t at, std::int32_t v) { platform::WriteI32LE(bytes, at, v); }
+    std::int32_t Get32(std::size_t at) const { return platform::ReadI32LE(bytes, at); }
     // The good archive as a set of one disk: every header first, then the data.
     void Span() {
         TTmslCompress c(MakeHostPathArchiveHost());

@@ -8,6 +8,7 @@
 #include "installer/archive/ArchiveErrors.h"
 #include "installer/compressor/TmslCompress.h"
 #include "platform/core/hostio/HostFault.h"
+#include "platform/core/runtime/LittleEndian.h"
 #include "testkit/files/ArchiveTestFiles.h"
 
 namespace installer {
@@ -139,7 +140,7 @@ TEST(Span, MembersSharingDataAcrossDisksAreRefused) {
     const std::string first = set.Disk(1) + "/files.1";
     const std::string good = ReadFile(first);
     auto put32 = [](std::string& bytes, std::size_t at, std::int32_t v) {
-        PutInt32(reinterpret_cast<std::uint8_t*>(bytes.data() + at), v);
+        platform::WriteI32LE(bytes, at, v);
     };
     // Header i: FirstDisk at +140, DataStart +132, LastDisk +12, LastDataPos +16.
     auto header = [](int i) { return 5 + 172 * static_cast<std::size_t>(i); };

@@ -15,12 +15,14 @@
 #include "installer/registry/UninstallFiles.h"
 #include "installer/translator/IException.h"
 #include "installer/uninstaller/Uninstaller.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/runtime/Text.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/SysrootFiles.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/BdeTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 
 namespace installer {
 namespace {
@@ -74,11 +76,12 @@ TEST_F(EngineInstall, AFreshMachineGetsTheEngineInItsStandardFolderAndAConfigura
     EXPECT_EQ(setup->Install().Helper(0), &Bde(*setup));
     // What a kill at any registry save would leave as the engine's configuration.
     std::set<std::string> registered;
-    platform::RegistryStore::SetBeforeSave([&](const std::filesystem::path& hive) {
-        registered.insert(RegisteredConfig(hive));
-    });
-    setup->Install().OwnerFormActivate();
-    platform::RegistryStore::SetBeforeSave(nullptr);
+    {
+        platform::ScopedHostCallHook beforeSave(platform::HostCall::RegistrySave, [&](const std::string& hive) {
+            registered.insert(RegisteredConfig(hive));
+        });
+        setup->Install().OwnerFormActivate();
+    }
     ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
     TInstallBDE& bde = Bde(*setup);
 
@@ -352,7 +355,7 @@ constexpr auto kMachine = platform::RegRoot::LocalMachine;
 // Ends this process at its n-th registry save from now, as a kill there would.
 void EndAtSave(int n) {
     auto saves = std::make_shared<int>(0);
-    platform::RegistryStore::SetBeforeSave([n, saves](const std::filesystem::path&) {
+    platform::SetHostCallHook(platform::HostCall::RegistrySave, [n, saves](const std::string&) {
         if (++*saves == n) ::_exit(9);
     });
 }

@@ -9,6 +9,7 @@
 #include "installer/files/InstallGroup.h"
 #include "installer/files/SelfRegistration.h"
 #include "installer/registry/RegistryRoutines.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/sysroot/SystemRoot.h"
 #include "platform/windows/sysroot/WinPath.h"
@@ -16,6 +17,7 @@
 #include "testkit/files/TempDir.h"
 #include "testkit/generators/pe/PeFixture.h"
 #include "testkit/installer/TestTree.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {
@@ -170,12 +172,12 @@ TEST_F(InstallFiles, UninstallRecordsCountUpPerSubkeyAndMoveOnWhenOneFails) {
     TInstallFile& readme = make("Readme", "README.TXT", false);
     readme.WriteUninstallEntries(key);
     EXPECT_EQ(Read(key + "\\Files", "File1"), "C:\\App\\README.TXT");
-    platform::Registry().FailWritesAt(platform::RegRoot::LocalMachine, key.substr(1) + "\\Files");
+    platform::ScopedHostFault locked(platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE" + key + "\\Files");
     make("Notes", "NOTES.TXT", false).WriteUninstallEntries(key);
     EXPECT_EQ(Read(key + "\\Files1", "File1"), "C:\\App\\NOTES.TXT");
     EXPECT_EQ(Read(key + "\\Files1", "Entries"), "1");
     // Nowhere to write: an error after the last try, not an endless search.
-    platform::Registry().FailWritesAt(platform::RegRoot::LocalMachine, key.substr(1));
+    platform::FailHostCallsBelow(platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE" + key);
     EXPECT_EQ(ErrorOf([&] { make("More", "MORE.TXT", false).WriteUninstallEntries(key); }),
               "Could not write the uninstall entry of the following file :MORE.TXT:");
 }

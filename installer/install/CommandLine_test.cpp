@@ -2,10 +2,12 @@
 
 #include "installer/components/EngineContext.h"
 #include "installer/registry/RegistryRoutines.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/runtime/Format.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {
@@ -117,9 +119,11 @@ TEST(InstallRecord, OneRecordPerExecutableTheLowestFreeNumberForARebuiltOne) {
     EXPECT_EQ(install.FindInstallRecord(true), "\\SOFTWARE\\Tamsel\\Install\\Install1");
     // A record that cannot be written leaves the run without one.
     WriteRootFile(kSetupExe, "MZ setup program, rebuilt again");
-    platform::Registry().FailWritesAt(platform::RegRoot::LocalMachine, "SOFTWARE\\Tamsel\\Install\\Install3");
-    EXPECT_EQ(install.FindInstallRecord(true), "");
-    platform::Registry().ClearWriteFailures();
+    {
+        platform::ScopedHostFault locked(platform::HostCall::RegistryWrite,
+                                         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tamsel\\Install\\Install3");
+        EXPECT_EQ(install.FindInstallRecord(true), "");
+    }
 
     setup.form.Context().InstallRecordKey = "";
     EXPECT_EQ(ErrorOf([&] { install.AddUnfinished("X", 0); }),

@@ -11,6 +11,7 @@
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/servers/LocalServers.h"
 
 namespace installer {

@@ -20,6 +20,7 @@
 #include "installer/translator/Translator.h"
 #include "platform/windows/restart/BatchFile.h"
 #include "platform/windows/restart/Restart.h"
+#include "platform/core/runtime/LittleEndian.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/core/runtime/Text.h"
 #include "platform/windows/sysroot/SystemRoot.h"
@@ -58,12 +59,6 @@ std::string FullPath(const std::string& path) {
     } catch (const platform::Exception&) {
         return path;
     }
-}
-
-std::int32_t GetInt32LE(const unsigned char* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 // The install record cannot be used; a hive the root cannot read says why.
@@ -466,17 +461,18 @@ void TCustomInstall::ReadNetFileList() {
     auto fail = [&] { return IEInstall("Cannot read the remote list of files: %s", {local}); };
     if (bytes.size() < 4) throw fail();
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::int32_t count = GetInt32LE(data);
+    const std::int32_t count = platform::ReadI32LE(bytes, 0);
     if (count < 0 || (bytes.size() - 4) / kNetRecordSize < static_cast<std::size_t>(count)) throw fail();
     for (std::int32_t i = 0; i < count; ++i) {
-        const unsigned char* record = data + 4 + kNetRecordSize * static_cast<std::size_t>(i);
+        const std::size_t at = 4 + kNetRecordSize * static_cast<std::size_t>(i);
+        const unsigned char* record = data + at;
         double date = 0;
         std::memcpy(&date, record + 4, 8);
         const std::string name(reinterpret_cast<const char*>(record + 12), strnlen(reinterpret_cast<const char*>(record + 12), 40));
         const std::string version(reinterpret_cast<const char*>(record + 52), strnlen(reinterpret_cast<const char*>(record + 52), 20));
         for (TCustomInstallFile* file : Context().GlobalInstallFileList.Items())
             if (platform::SameNameIgnoringCase(NetRecordName(file->Name()), name)) {
-                file->SetNetInfo(GetInt32LE(record), date, version.substr(0, 20));
+                file->SetNetInfo(platform::ReadI32LE(bytes, at), date, version.substr(0, 20));
                 break;
             }
     }

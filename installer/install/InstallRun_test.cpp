@@ -11,6 +11,7 @@
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/UninstallFiles.h"
 #include "installer/uninstaller/Uninstaller.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/registry/RegistryStore.h"
@@ -18,6 +19,7 @@
 #include "testkit/files/HeldWriteLock.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 
 namespace installer {
 namespace {
@@ -259,8 +261,8 @@ TEST_F(InstallRun, OnWindows95ALockedFileIsRenamedThroughWininit) {
 TEST_F(InstallRun, WithoutTheRenameServiceABatchFileMovesTheFileAtTheNextStart) {
     WriteRootFile(kProgramDest, "old program");
     platform::CurrentSystemRoot().Facts().SetInUse(kProgramDest, true);
-    platform::Registry().FailWritesAt(platform::RegRoot::LocalMachine,
-                                      "SYSTEM\\CurrentControlSet\\Control\\Session Manager");
+    platform::ScopedHostFault noRenameService(
+        platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager");
     WriteRootFile("C:\\WINDOWS\\TEMP\\x", "");  // the temporary directory exists
     // A value of that name already exists: the unique-name rule picks another.
     RegWriteString(4, kRunOnceKey, "TamselBatFile", "someone else's");

@@ -8,6 +8,7 @@
 #include "platform/windows/restart/Restart.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {

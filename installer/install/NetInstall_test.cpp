@@ -3,9 +3,11 @@
 #include "installer/components/EngineContext.h"
 #include "installer/netlocation/FolderNetLocation.h"
 #include "installer/registry/RegistryRoutines.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 
 namespace installer {
 namespace {
@@ -91,7 +93,7 @@ TEST_F(NetInstall, ArchivesAreDownloadedRecordedUsedAndRemovedAtTheEnd) {
 TEST_F(NetInstall, AFailedDownloadLeavesNoPartialArchiveBehind) {
     Publish();
     TestSetup setup = NetSetup();
-    setup.Get<TFolderNetInstallLocation>("NetLoc1").FailReadAfter = 9000;
+    platform::ScopedHostFault dropped(platform::HostCall::NetRead, std::int64_t{9000});
     setup.Install().OwnerFormActivate();
 
     ASSERT_EQ(services.Boxes.size(), 1u);

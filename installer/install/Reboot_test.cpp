@@ -9,12 +9,14 @@
 #include "installer/files/SelfRegistration.h"
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/install/SetupProgram.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/restart/Restart.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 
 namespace installer {
 namespace {
@@ -119,8 +121,8 @@ TEST_F(Reboot, OnWindows95TheWininitRenameByShortNamesReplacesTheFile) {
 }
 
 TEST_F(Reboot, WithoutTheRenameServiceTheBatchReplacesTheFileAndIsRemoved) {
-    platform::Registry().FailWritesAt(platform::RegRoot::LocalMachine,
-                                      "SYSTEM\\CurrentControlSet\\Control\\Session Manager");
+    platform::ScopedHostFault noRenameService(
+        platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager");
     InstallWithProgramInUse({"-sD:\\SETUP"});
     const std::string batch = RegReadString(4, kRunOnceKey, "TamselBatFile", "");
     ASSERT_FALSE(batch.empty());

@@ -13,12 +13,14 @@
 #include "installer/progman/ProgramManager.h"
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/uninstallentry/UninstallExe.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/shelllink/ShellLink.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/ShippedLinksSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {
@@ -317,7 +319,7 @@ TEST_F(LinkProperties, TheUninstallLogStopsLookingAfterItsLastSubkey) {
     link->SetLinkName("App.LNK");
     link->WriteUninstallEntries(key);
     EXPECT_EQ(RegReadString(4, key + "\\Files", "File1", ""), "C:\\WINDOWS\\Startmen\\Programs\\MainFolderName\\App.LNK");
-    platform::Registry().FailWritesAt(platform::RegRoot::LocalMachine, key.substr(1));
+    platform::ScopedHostFault locked(platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE" + key);
     EXPECT_EQ(ErrorOf([&] { link->WriteUninstallEntries(key); }),
               "Could not write the uninstall entry of the following shortcut :Link1:");
     EXPECT_EQ(ErrorOf([] { TInstallShellLinkList().Add(nullptr); }), "Cannot add a blank entry to the shell link list");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "installer/base/Strings.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/windows/sysroot/SystemRoot.h"
 
 namespace installer {
@@ -43,6 +44,9 @@ private:
     std::int64_t done_ = 0;
     std::function<void()> fail_;
 };
+
+// A test's armed read failure (-1: none).
+std::int64_t ReadLimit() { return platform::HostReadLimit(platform::HostCall::NetRead).value_or(-1); }
 
 }  // namespace
 
@@ -84,7 +88,7 @@ std::unique_ptr<RemoteFileBase> TFolderNetInstallLocation::OpenRemoteFile(const 
     if (exists) {
         try {
             return std::make_unique<FolderRemoteFile>(platform::Files().Open(path, platform::FileMode::Read),
-                                                      std::string(), FailReadAfter, fail);
+                                                      std::string(), ReadLimit(), fail);
         } catch (const platform::Exception&) {
             exists = false;
         }
@@ -92,7 +96,7 @@ std::unique_ptr<RemoteFileBase> TFolderNetInstallLocation::OpenRemoteFile(const 
     if (LoginInformation().Protocol == ipFTP) Fail<ENIL_FTPOpenFile>("Cannot open file %s on server", remoteName);
     return std::make_unique<FolderRemoteFile>(platform::FileStream(),
                                               "<html><head><title>404 Not Found</title></head></html>",
-                                              FailReadAfter, fail);
+                                              ReadLimit(), fail);
 }
 
 }  // namespace installer

@@ -2,7 +2,8 @@
 // A net install location served from a folder of the system root, for
 // tests and offline distributions: host H is the folder ServerRoot\H, the
 // login's directory a folder below it. FTP refuses a missing file; HTTP
-// answers it with a "404 Not Found" page, as web servers do.
+// answers it with a "404 Not Found" page, as web servers do. Tests break a
+// download through HostFault.h (HostCall::NetRead).
 #include "installer/netlocation/NetLocation.h"
 
 namespace installer {
@@ -15,8 +16,6 @@ public:
     std::string ClassName() const override { return StaticClassName; }
 
     std::string ServerRoot;  // a Windows path of the system root
-    // For tests: a read after this many bytes fails (-1: never).
-    std::int64_t FailReadAfter = -1;
     int Connections() const { return connections_; }
 
 protected:

@@ -9,6 +9,7 @@
 #include "platform/windows/sysroot/SystemRoot.h"
 #include "testkit/files/SysrootFiles.h"
 #include "testkit/files/TempDir.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/servers/LocalServers.h"
 #include "testkit/support/ErrorOf.h"
 

@@ -7,6 +7,7 @@
 #include "platform/windows/sysroot/WinPath.h"
 #include "testkit/files/SysrootFiles.h"
 #include "testkit/files/TempDir.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {

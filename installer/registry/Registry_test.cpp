@@ -6,6 +6,7 @@
 #include "installer/registry/InstallInformation.h"
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/TmslRegistry.h"
+#include "platform/core/hostio/HostFault.h"
 #include "installer/registry/UninstallFiles.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/sysroot/SystemRoot.h"
@@ -83,15 +84,15 @@ TEST_F(RoutinesFixture, OneCallReadsAndWrites) {
 }
 
 TEST_F(RoutinesFixture, FailedWritesRaiseWithTheirTexts) {
-    store.FailWritesAt(RegRoot::LocalMachine, "SOFTWARE\\Locked");
+    platform::FailHostCallsBelow(platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked");
     // The key cannot be created...
     EXPECT_EQ(writeError([] { RegWriteString(kHKLM, "\\SOFTWARE\\Locked\\Sub", "Ident", "Value"); }),
               "Cannot install into registry. Key: \\SOFTWARE\\Locked\\Sub Ident: Ident Value Value");
     EXPECT_EQ(writeError([] { RegWriteInteger(kHKLM, "\\SOFTWARE\\Locked", "n", 1); }), "\\SOFTWARE\\Locked");
     // ...or it exists and the value cannot be written.
-    store.ClearWriteFailures();
+    platform::ClearHostFault(platform::HostCall::RegistryWrite);
     RegWriteString(kHKLM, "\\SOFTWARE\\Locked", "v", "old");
-    store.FailWritesAt(RegRoot::LocalMachine, "SOFTWARE\\Locked");
+    platform::ScopedHostFault locked(platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked");
     EXPECT_EQ(writeError([] { RegWriteString(kHKLM, "\\SOFTWARE\\Locked", "v", "100% %s %d"); }),
               "Cannot install into registry. Key: \\SOFTWARE\\Locked Ident: v Value 100% %s %d");
     EXPECT_EQ(writeError([] { RegWriteInteger(kHKLM, "\\SOFTWARE\\Locked", "n", 2); }), "\\SOFTWARE\\Locked");
@@ -125,7 +126,7 @@ TEST_F(RoutinesFixture, KeyTreesAreDeletedWhole) {
     // A failing delete is swallowed; what could not go stays.
     RegWriteString(kHKLM, "\\SOFTWARE\\Half\\Free", "v", "1");
     RegWriteString(kHKLM, "\\SOFTWARE\\Half\\Stuck", "v", "1");
-    store.FailWritesAt(RegRoot::LocalMachine, "SOFTWARE\\Half\\Stuck");
+    platform::ScopedHostFault stuck(platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Half\\Stuck");
     RegDeleteKeyTree(kHKLM, "\\SOFTWARE\\Half");
     EXPECT_EQ(store.SubKeyNames(RegRoot::LocalMachine, "SOFTWARE\\Half"), std::vector<std::string>{"Stuck"});
 }
@@ -143,10 +144,10 @@ TEST_F(RoutinesFixture, RunOnceEntriesGetUniqueNames) {
     EXPECT_TRUE(AddRunOnceEntry("TamselBatFile", "b.bat", false));
     platform::RegistryStore fresh(dir.Path());
     EXPECT_EQ(fresh.ReadString(RegRoot::LocalMachine, key, "tamselbatfile").value(), "b.bat");
-    store.FailWritesAt(RegRoot::LocalMachine, key);
+    platform::FailHostCallsBelow(platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE\\" + key);
     EXPECT_FALSE(AddRunOnceEntry("TamselUnfinished", "x", true));
-    store.ClearWriteFailures();
-    store.FailWritesAt(RegRoot::LocalMachine, "Software\\Microsoft\\Windows");
+    platform::ClearHostFault(platform::HostCall::RegistryWrite);
+    platform::ScopedHostFault locked(platform::HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows");
     store.DeleteKey(RegRoot::LocalMachine, "Software");  // fails too: below the failing key
     ASSERT_TRUE(store.KeyExists(RegRoot::LocalMachine, key));
 }

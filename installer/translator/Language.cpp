@@ -1,6 +1,5 @@
 #include "installer/translator/Language.h"
 
-#include <climits>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -9,47 +8,13 @@
 #include "installer/translator/TextCompare.h"
 #include "platform/core/runtime/Exception.h"
 #include "platform/core/runtime/Format.h"
-#include "platform/core/codepage/LegacyCodePage.h"
+#include "platform/core/codepage/WindowsCodePage.h"
+#include "platform/core/runtime/LegacyText.h"
 #include "platform/core/runtime/Text.h"
 
 namespace installer {
 
 namespace {
-
-// Leading and trailing blanks and control characters.
-// A whole integer as the class library converts one: leading blanks, a sign,
-// decimal digits or '$'/"0x" hexadecimal, nothing after, within 32 bits.
-bool ToInteger(const std::string& text, int& value) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size()) return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        v = v * base + d;
-        if (v > 0x100000000LL) return false;
-    }
-    if (negative) v = -v;
-    if (base == 16 && !negative && v > INT_MAX && v <= 0xFFFFFFFFLL) v -= 0x100000000LL;
-    if (v < INT_MIN || v > INT_MAX) return false;
-    value = static_cast<int>(v);
-    return true;
-}
 
 [[noreturn]] void FormatError(const char* format, int lineIndex, const std::string& line) {
     throw platform::Exception(platform::Format(format, {lineIndex, line}));
@@ -62,9 +27,9 @@ constexpr const char* kMemoEnd = "Found the end of memo marker # at line %d. Was
 
 int ParseGLID(const std::string& digits, int lineIndex, const std::string& line) {
     if (digits.empty()) FormatError(kStringFormat, lineIndex, line);
-    int glid = 0;
-    if (!ToInteger(digits, glid)) FormatError(kNumberFormat, lineIndex, line);
-    return glid;
+    const std::optional<std::int32_t> glid = platform::ParseDecimalOrHexBits(digits);
+    if (!glid) FormatError(kNumberFormat, lineIndex, line);
+    return *glid;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {

@@ -13,7 +13,7 @@ struct LanguageRow {
     int minSize;
     const char* key;
     const char* fileName;
-    const char* codePage;
+    int codePage;  // a Windows code page
 };
 
 // Indexed by TTmslLanguage; the tlUser row is empty.
@@ -24,30 +24,30 @@ struct LanguageRow {
 // Greek ones Windows-1253 whatever the charset column says.
 const LanguageRow kRows[kLanguageValueCount] = {
     {134, "\xB7\x73\xB2\xD3\xA9\xFA\xC5", "\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E", 9, "BM_LANG_SIMPCHINESE",
-     "tmsiChineseSimplified.txt", "GBK"},
+     "tmsiChineseSimplified.txt", 936},
     {136, "\xB7\x73\xB2\xD3\xA9\xFA\xC5", "\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E", 9, "BM_LANG_CHINESE_TRADITIONAL",
-     "tmsiChineseTraditional.txt", "Big5"},
-    {238, "Arial", "Arial", 8, "BM_LANG_CZECH", "tmsiCzech.txt", "windows-1250"},
-    {0, "Arial", "Arial", 8, "BM_LANG_DANISH", "tmsiDanish.txt", "windows-1252"},
-    {0, "Arial", "Arial", 8, "BM_LANG_DUTCH", "tmsiDutch.txt", "windows-1252"},
-    {0, "Arial", "Arial", 8, "BM_LANG_ENGLISH", "tmsiEnglish.txt", "windows-1252"},
-    {0, "Arial", "Arial", 8, "BM_LANG_FRENCH", "tmsiFrench.txt", "windows-1252"},
-    {0, "MS Sans Serif", "MS Sans Serif", 8, "BM_LANG_GERMAN", "tmsiGerman.txt", "windows-1252"},
-    {0, "SGreek", "SGreek", 8, "BM_LANG_GREEK", "tmsiGreek.txt", "windows-1253"},
-    {177, "Arial", "Arial", 8, "BM_LANG_HEBREW", "tmsiHebrew.txt", "windows-1255"},
-    {0, "Arial", "Arial", 8, "BM_LANG_ITALIAN", "tmsiItalian.txt", "windows-1252"},
+     "tmsiChineseTraditional.txt", 950},
+    {238, "Arial", "Arial", 8, "BM_LANG_CZECH", "tmsiCzech.txt", 1250},
+    {0, "Arial", "Arial", 8, "BM_LANG_DANISH", "tmsiDanish.txt", 1252},
+    {0, "Arial", "Arial", 8, "BM_LANG_DUTCH", "tmsiDutch.txt", 1252},
+    {0, "Arial", "Arial", 8, "BM_LANG_ENGLISH", "tmsiEnglish.txt", 1252},
+    {0, "Arial", "Arial", 8, "BM_LANG_FRENCH", "tmsiFrench.txt", 1252},
+    {0, "MS Sans Serif", "MS Sans Serif", 8, "BM_LANG_GERMAN", "tmsiGerman.txt", 1252},
+    {0, "SGreek", "SGreek", 8, "BM_LANG_GREEK", "tmsiGreek.txt", 1253},
+    {177, "Arial", "Arial", 8, "BM_LANG_HEBREW", "tmsiHebrew.txt", 1255},
+    {0, "Arial", "Arial", 8, "BM_LANG_ITALIAN", "tmsiItalian.txt", 1252},
     {128, "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E",
      "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", 9, "BM_LANG_JAPANESE",
-     "tmsiJapanese.txt", "Shift_JIS"},
-    {129, "\xB9\xD9\xC5\xC1", "\xEB\xB0\x94\xED\x83\x95", 9, "BM_LANG_KOREAN", "tmsiKorean.txt", "windows-949"},
-    {0, "Arial", "Arial", 8, "BM_LANG_NORWEGIAN_BOKMAL", "tmsiNorwegianBokmal.txt", "windows-1252"},
-    {0, "Arial", "Arial", 8, "BM_LANG_NORWEGIAN_NYNORSK", "tmsiNorwegianNynorsk.txt", "windows-1252"},
-    {238, "Arial", "Arial", 8, "BM_LANG_POLISH", "tmsiPolish.txt", "windows-1250"},
-    {238, "Arial", "Arial", 8, "BM_LANG_PORTUGESE", "tmsiPortugese.txt", "windows-1252"},
-    {204, "Arial", "Arial", 8, "BM_LANG_RUSSIAN", "tmsiRussian.txt", "windows-1251"},
-    {0, "Arial", "Arial", 8, "BM_LANG_SPANISH", "tmsiSpanish.txt", "windows-1252"},
-    {-1, "", "", 0, "", "", "windows-1252"},
-    {163, "Arial", "Arial", 8, "BM_LANG_VIETNAMESE", "tmsiVietnamese.txt", "windows-1258"},
+     "tmsiJapanese.txt", 932},
+    {129, "\xB9\xD9\xC5\xC1", "\xEB\xB0\x94\xED\x83\x95", 9, "BM_LANG_KOREAN", "tmsiKorean.txt", 949},
+    {0, "Arial", "Arial", 8, "BM_LANG_NORWEGIAN_BOKMAL", "tmsiNorwegianBokmal.txt", 1252},
+    {0, "Arial", "Arial", 8, "BM_LANG_NORWEGIAN_NYNORSK", "tmsiNorwegianNynorsk.txt", 1252},
+    {238, "Arial", "Arial", 8, "BM_LANG_POLISH", "tmsiPolish.txt", 1250},
+    {238, "Arial", "Arial", 8, "BM_LANG_PORTUGESE", "tmsiPortugese.txt", 1252},
+    {204, "Arial", "Arial", 8, "BM_LANG_RUSSIAN", "tmsiRussian.txt", 1251},
+    {0, "Arial", "Arial", 8, "BM_LANG_SPANISH", "tmsiSpanish.txt", 1252},
+    {-1, "", "", 0, "", "", 1252},
+    {163, "Arial", "Arial", 8, "BM_LANG_VIETNAMESE", "tmsiVietnamese.txt", 1258},
 };
 
 bool IsRealLanguage(TTmslLanguage language) {
@@ -100,8 +100,8 @@ std::string LanguageFileNameOf(TTmslLanguage language) {
     return IsRealLanguage(language) ? kRows[language].fileName : "";
 }
 
-std::string LegacyCodePageOf(TTmslLanguage language) {
-    return static_cast<int>(language) < kLanguageValueCount ? kRows[language].codePage : "windows-1252";
+int LegacyCodePageOf(TTmslLanguage language) {
+    return static_cast<int>(language) < kLanguageValueCount ? kRows[language].codePage : 1252;
 }
 
 TTmslLanguage LanguageFromOrdinal(std::int64_t value, TTmslLanguage fallback) {

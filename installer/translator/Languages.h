@@ -55,9 +55,9 @@ TLanguageFace FaceOfLanguage(TTmslLanguage language);
 std::string LanguageKeyOf(TTmslLanguage language);
 std::string LanguageFileNameOf(TTmslLanguage language);
 
-// The code page (as a decoder name) that a language's files use when they
-// carry no BOM and are not UTF-8.
-std::string LegacyCodePageOf(TTmslLanguage language);
+// The Windows code page that a language's files use when they carry no BOM
+// and are not UTF-8.
+int LegacyCodePageOf(TTmslLanguage language);
 
 // A language value read back from storage: stored when in range, else fallback.
 TTmslLanguage LanguageFromOrdinal(std::int64_t value, TTmslLanguage fallback);

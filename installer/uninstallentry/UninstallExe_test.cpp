@@ -5,10 +5,12 @@
 #include <functional>
 
 #include "installer/registry/RegistryRoutines.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {
@@ -18,9 +20,10 @@ using namespace installer::testing;
 
 // Hands each machine hive as a kill before the next save would leave it.
 void WatchSaves(const std::function<void(const std::string& hive)>& watch) {
-    platform::RegistryStore::SetBeforeSave(
-        watch ? [watch](const std::filesystem::path& file) { watch(platform::ReadWholeFile(file).value_or("")); }
-              : std::function<void(const std::filesystem::path&)>());
+    platform::SetHostCallHook(
+        platform::HostCall::RegistrySave,
+        watch ? [watch](const std::string& file) { watch(platform::ReadWholeFile(file).value_or("")); }
+              : std::function<void(const std::string&)>());
 }
 
 class UninstallExe : public ::testing::Test {

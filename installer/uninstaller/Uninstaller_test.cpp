@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/ShippedLinksSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {
@@ -83,14 +85,17 @@ protected:
 
 // The test hooks of the registry and the host, called only here.
 void StopAtSave(int n) {
-    platform::RegistryStore::SetBeforeSave([n, saves = 0](const std::filesystem::path&) mutable {
-        if (++saves == n) ::_exit(9);
+    // The hook is called through a copy: the count lives beside it.
+    auto saves = std::make_shared<int>(0);
+    platform::SetHostCallHook(platform::HostCall::RegistrySave, [n, saves](const std::string&) {
+        if (++*saves == n) ::_exit(9);
     });
 }
 void FailRegistryWritesAt(const std::string& key) {
-    platform::Registry().FailWritesAt(platform::RegRoot::LocalMachine, key);
+    platform::FailHostCallsBelow(platform::HostCall::RegistryWrite,
+                                 key.empty() ? "HKEY_LOCAL_MACHINE" : "HKEY_LOCAL_MACHINE\\" + key);
 }
-void ClearRegistryFailures() { platform::Registry().ClearWriteFailures(); }
+void ClearRegistryFailures() { platform::ClearHostFault(platform::HostCall::RegistryWrite); }
 
 const platform::TDateTime kShipped = platform::EncodeDateTime(2020, 5, 1, 12, 0, 0);
 const std::string kConfigText = "[Databases\\SHOP\\DB INFO]\r\nPATH=C:\\Shop\r\n";

@@ -1,290 +1,189 @@
-#include "platform/core/runtime/ScopeExit.h"
-#include "platform/core/runtime/Text.h"
 #include "platform/tables/IndexChoice.h"
 
 #include "platform/tables/Field.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cassert>
-#include <cctype>
-#include <iterator>
 #include <cstdlib>
 #include <map>
-#include <memory>
-#include <mutex>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace platform {
 
 namespace {
 
-// A lookup in the records costs about as much as reading this many pages
-// in order, on a cold cache.
-constexpr std::int64_t kLookupsPerScannedPage = 4;
-// Reading an index entry in order costs about this share of a lookup.
-constexpr double kEntriesPerLookup = 16;
-// Index entries a plan reads at most, per page of the table: an index page
-// holds a few hundred entries, and a record page a few dozen records each
-// held to the condition, so reading this many costs a quarter of a scan
-// or less.
-constexpr std::int64_t kEntriesPerScannedPage = 16;
+// The cost rule, in the time a full scan spends on one record (reading it
+// and holding it to the condition). Measured on the 300k-record sample's
+// Transistores.db (23,575 pages, warm, read through a memory map as the
+// engine's query connections read), with the SQL each plan below gives:
+// a scan held to an equivalents condition, 0.2 us a record; the rowids of
+// one value read from its index alone, in rowid order, 0.06-0.1 us an
+// entry; a range's, sorted into rowid order for the intersection's merge,
+// about 0.27 us; a record looked up by rowid where few are wanted, about
+// 1.6 us. Reading a table through one index alone (no intersection) reads
+// its entries unsorted and looks up a record for each.
+constexpr double kEntryRead = 0.3;     // an index entry read
+constexpr double kEntrySorted = 1.0;   // more for a range's entry, sorted for the merge
+constexpr double kLookup = 8;          // a record looked up by rowid and held to the condition
+// The rowids an intersection leaves go into SQLite's list for the IN test.
+constexpr double kListed = 1;
 
-struct Comparison {
-    std::string column;  // lower case, without a table or alias prefix
-    std::string op;      // = < <= > >=
-    std::string operand; // a number as written, or "?"
-    std::string text;    // "<column> <op> <operand>" as written
-    int value = -1;      // index into TranslatedSql::values for a "?" operand
+// A column's comparisons, and what reading its index costs.
+struct Column {
+    std::string name;   // lower case
+    std::string index;
+    std::vector<const SqlComparison*> list;
+    double estimate = 0;  // records its comparisons leave
+    bool oneValue = false;  // "=", or ">= v and <= v": its entries come in rowid order
 };
 
-bool IsIdentifier(std::string_view t) {
-    if (t.empty() || std::isdigit(static_cast<unsigned char>(t[0]))) return false;
-    for (char c : t)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') return false;
-    return true;
+bool SameOperand(const SqlComparison& a, const SqlComparison& b) {
+    return a.value < 0 ? b.value < 0 && a.number == b.number : b.value >= 0 && a.value == b.value;
 }
 
-bool IsNumber(std::string_view t) {
-    if (t.empty()) return false;
-    size_t i = t[0] == '-' ? 1 : 0;
-    bool digits = false;
-    for (; i < t.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(t[i]))) digits = true;
-        else if (t[i] != '.') return false;
-    }
-    return digits;
+// "= v", or ">= v" with "<= v", and nothing else.
+bool OneValue(const std::vector<const SqlComparison*>& list) {
+    if (list.size() == 1) return list[0]->op == "=";
+    if (list.size() != 2) return false;
+    const SqlComparison* ge = list[0]->op == ">=" ? list[0] : list[1];
+    const SqlComparison* le = list[0]->op == ">=" ? list[1] : list[0];
+    return ge->op == ">=" && le->op == "<=" && SameOperand(*ge, *le);
 }
 
-// Stepping SQLite to each index entry read, to be handed its rowid, costs
-// about as much again as reading the entry. The rowids are gathered inside
-// the statement instead, by a function that the read's condition calls
-// last: SQLite tests a loop's terms in their order (those its seek uses
-// are not tested again), so the function sees each entry the comparisons
-// leave, appends its rowid and, once enough are gathered, holds so that the
-// read ends (LIMIT 1). Each connection has the function made once, with
-// the place where its reads gather; it is known until the connection closes.
-constexpr const char* kGather = "vorel_gather_rowid";
-
-struct Gathering {
-    sqlite3* connection = nullptr;
-    std::vector<std::int64_t>* out = nullptr;  // only while a read runs
-    std::int64_t enough = 0;
-};
-
-// The connections' gatherings. Never destroyed: a connection may close
-// while the program's statics are destroyed.
-struct Gatherings {
-    std::mutex mutex;
-    std::unordered_map<const sqlite3*, std::unique_ptr<Gathering>> of;
-};
-Gatherings& AllGatherings() {
-    static auto* all = new Gatherings;
-    return *all;
+// The operand as SQL: the number as written, or a parameter whose value is noted.
+std::string Operand(const SqlComparison& c, std::vector<std::size_t>& values) {
+    if (c.value < 0) return c.number;
+    values.push_back(static_cast<std::size_t>(c.value));
+    return "?";
 }
 
-void Gather(sqlite3_context* context, int, sqlite3_value** argv) {
-    auto* g = static_cast<Gathering*>(sqlite3_user_data(context));
-    if (!g->out) return sqlite3_result_error(context, "rowids gathered outside an index read", -1);
-    try {
-        g->out->push_back(sqlite3_value_int64(argv[0]));
-    } catch (const std::bad_alloc&) {
-        return sqlite3_result_error_nomem(context);
+// The rowids a column's comparisons leave, read from its index alone.
+// One value is written "= v", so that SQLite knows its entries come in
+// rowid order and merges them unsorted.
+std::string IndexRead(const TranslatedSql& sql, const Column& column, std::vector<std::size_t>& values) {
+    std::string where;
+    const std::string name = sqlite::QuoteIdentifier(column.name);
+    if (column.oneValue) {
+        where = name + " = " + Operand(*column.list.front(), values);
+    } else {
+        for (const SqlComparison* c : column.list)
+            where += (where.empty() ? "" : " AND ") + name + " " + c->op + " " + Operand(*c, values);
     }
-    sqlite3_result_int(context, static_cast<std::int64_t>(g->out->size()) >= g->enough);
-}
-
-// Runs when the connection closes (or the function could not be made).
-void GatheringGone(void* gathering) {
-    Gatherings& all = AllGatherings();
-    std::lock_guard lock(all.mutex);
-    all.of.erase(static_cast<Gathering*>(gathering)->connection);
-}
-
-Gathering& GatheringOf(sqlite::Connection& db) {
-    sqlite3* handle = db.Handle();
-    Gatherings& all = AllGatherings();
-    Gathering* made = nullptr;
-    {
-        std::lock_guard lock(all.mutex);
-        auto& slot = all.of[handle];
-        if (slot) return *slot;
-        slot = std::make_unique<Gathering>();
-        slot->connection = handle;
-        made = slot.get();
-    }
-    const int rc = sqlite3_create_function_v2(handle, kGather, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, made, &Gather,
-                                              nullptr, nullptr, &GatheringGone);
-    if (rc != SQLITE_OK) {
-        std::lock_guard lock(all.mutex);
-        all.of.erase(handle);  // if GatheringGone has not already
-        db.FailWith(rc);
-    }
-    return *made;
-}
-
-// White space as the C locale has it, whatever the program's locale.
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool IsOperator(std::string_view t) { return t == "=" || t == "<" || t == "<=" || t == ">" || t == ">="; }
-
-// The condition as comparisons joined by "and"; nothing when it has any
-// other shape (or, not, parentheses, functions...).
-std::optional<std::vector<Comparison>> Comparisons(const TranslatedSql& sql) {
-    std::vector<std::string_view> tokens;  // split at white space
-    const std::string_view where = sql.whereClause;
-    for (size_t i = 0; i < where.size();) {
-        if (IsSpace(where[i])) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < where.size() && !IsSpace(where[j])) ++j;
-        tokens.push_back(where.substr(i, j - i));
-        i = j;
-    }
-    if (tokens.empty() || (tokens.size() + 1) % 4 != 0) return std::nullopt;
-    std::vector<Comparison> out;
-    out.reserve((tokens.size() + 1) / 4);
-    int value = static_cast<int>(sql.valuesInSelectList);
-    for (size_t i = 0; i < tokens.size(); i += 4) {
-        if (i > 0 && (tokens[i - 1].size() != 3 || AsciiLower(tokens[i - 1][0]) != 'a' ||
-                      AsciiLower(tokens[i - 1][1]) != 'n' || AsciiLower(tokens[i - 1][2]) != 'd'))
-            return std::nullopt;
-        const std::string_view column = tokens[i], op = tokens[i + 1], operand = tokens[i + 2];
-        if (!IsIdentifier(column) || !IsOperator(op)) return std::nullopt;
-        Comparison c;
-        const size_t dot = column.rfind('.');
-        c.column = platform::AsciiLower(column.substr(dot == std::string_view::npos ? 0 : dot + 1));
-        c.op = op;
-        c.operand = operand;
-        c.text.append(column).append(" ").append(op).append(" ").append(operand);
-        if (operand == "?") c.value = value++;
-        else if (!IsNumber(operand)) return std::nullopt;
-        out.push_back(std::move(c));
-    }
-    if (value != static_cast<int>(sql.values.size())) return std::nullopt;
-    return out;
+    return "SELECT rowid FROM " + sql.table + " INDEXED BY " + sqlite::QuoteIdentifier(column.index) + " WHERE " +
+           where;
 }
 
 }  // namespace
 
-// Three stages: the estimates of the file's indexes, brought up to date;
-// the plan, a scan unless reading the indexed columns most selective first
-// (one more while its entries cost fewer than the lookups it saves), within
-// a budget of index entries, is expected to leave few enough records that
-// a lookup each costs less than reading every page; the reading, each
-// column's rowids from its index alone, on the same rule with the records
-// actually left, given up when they pass twice the estimate (the estimates
-// may be wrong), and the rows every column read leaves, kept when they are
-// still few enough.
+// Three stages: the estimates, brought up to the file's state; each
+// indexed column's comparisons and the records they leave; the cheapest
+// plan by the cost rule above among a full scan, one index, and the
+// intersections of two or three (the records several leave taken as if
+// the columns were independent; a fourth side reads its whole run of
+// entries and seldom saves as much).
 std::optional<IndexChoice> ChooseIndex(sqlite::Connection& db, const TranslatedSql& sql, IndexEstimates& estimates) {
-    if (!sql.resumable || sql.whereClause.empty()) return std::nullopt;
-    auto comparisons = Comparisons(sql);
-    if (!comparisons) return std::nullopt;
+    if (!sql.resumable || !sql.comparisons || sql.comparisons->empty()) return std::nullopt;
 
     // Stage 1: the estimates.
-    sqlite::ReadTransaction reading(db);
-    estimates.Refresh(db);
+    {
+        sqlite::ReadTransaction reading(db);
+        estimates.Refresh(db);
+    }
     if (!estimates.HasIndexes()) return std::nullopt;
-    const std::int64_t pages = estimates.Pages();
-    const std::int64_t lookups = pages / kLookupsPerScannedPage;
-    const std::int64_t entries = pages * kEntriesPerScannedPage;
+    const double records = static_cast<double>(std::max<std::int64_t>(estimates.Records(), 1));
+    // A value the sample missed still leaves up to a sample's share of the table: half of that is expected.
+    const double missed = records / static_cast<double>(std::max<std::size_t>(estimates.SampleSize(), 1)) / 2;
 
-    // Stage 2: the plan.
-    struct Column {
-        std::string index;
-        std::vector<const Comparison*> list;
-        std::int64_t estimate = 0;
-    };
-    std::map<std::string, Column> byColumn;
-    for (const Comparison& c : *comparisons) byColumn[c.column].list.push_back(&c);
-    std::vector<Column*> indexed;
-    for (auto& [name, column] : byColumn) {
+    // Stage 2: the columns.
+    std::map<std::string, Column> byName;
+    for (const SqlComparison& c : *sql.comparisons) byName[c.column].list.push_back(&c);
+    std::vector<Column> columns;
+    for (auto& [name, column] : byName) {
         column.index = estimates.IndexOf(name);
         if (column.index.empty()) continue;
         std::vector<ColumnComparison> held;
-        for (const Comparison* c : column.list) {
-            TValue operand = c->value >= 0 ? TValue(sql.values[static_cast<size_t>(c->value)])
-                                           : TValue(std::strtod(c->operand.c_str(), nullptr));
-            held.push_back({c->op, std::move(operand)});
-        }
-        column.estimate = estimates.Matching(name, held);
-        indexed.push_back(&column);
+        for (const SqlComparison* c : column.list)
+            held.push_back({c->op, c->value >= 0 ? TValue(sql.values[static_cast<std::size_t>(c->value)])
+                                                  : TValue(std::strtod(c->number.c_str(), nullptr))});
+        column.name = name;
+        column.estimate = std::max(static_cast<double>(estimates.Matching(name, held)), missed);
+        column.oneValue = OneValue(column.list);
+        columns.push_back(std::move(column));
     }
-    std::stable_sort(indexed.begin(), indexed.end(),
-                     [](const Column* a, const Column* b) { return a->estimate < b->estimate; });
-    const double records = static_cast<double>(std::max<std::int64_t>(estimates.Records(), 1));
-    double expected = records;
-    std::int64_t planned = 0;
-    for (const Column* column : indexed) {
-        const double after = expected * static_cast<double>(column->estimate) / records;
-        if (planned + column->estimate > entries) break;
-        if (planned > 0 && static_cast<double>(column->estimate) >= kEntriesPerLookup * (expected - after)) break;
-        planned += column->estimate;
-        expected = after;
-    }
-    IndexChoice choice;
-    if (expected > static_cast<double>(lookups)) {
-        choice.FullScan = true;
-        return choice;
-    }
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const Column& a, const Column& b) { return a.estimate < b.estimate; });
 
-    // Stage 3: the reading.
-    const std::int64_t sampleShare =
-        estimates.Records() / std::max<std::int64_t>(static_cast<std::int64_t>(estimates.SampleSize()), 1);
-    std::int64_t budget = entries;
-    std::optional<std::vector<std::int64_t>> left;
-    Gathering& gathering = GatheringOf(db);
-    for (const Column* column : indexed) {
-        if (budget <= column->estimate || (left && left->empty())) break;
-        // After the first, a column is read while its entries cost fewer
-        // than the lookups it saves on the records read so far.
-        if (left && static_cast<double>(column->estimate) >=
-                        kEntriesPerLookup * static_cast<double>(left->size()) * (1.0 - static_cast<double>(column->estimate) / records))
-            break;
-        std::string where;
-        for (const Comparison* c : column->list) where += (where.empty() ? "" : " and ") + c->text;
-        sqlite::Statement& read =
-            *db.Prepared("SELECT 1 FROM " + sql.fromClause + " INDEXED BY " + sqlite::QuoteIdentifier(column->index) +
-                         " WHERE " + where + " AND " + kGather + "(" + sql.rowidColumn + ") LIMIT 1");
-        sqlite::ResetGuard g(read);
-        int n = 1;
-        for (const Comparison* c : column->list)
-            if (c->value >= 0) read.Bind(n++, sql.values[static_cast<size_t>(c->value)]);
-        // Twice the estimate and some sampling error at most: an estimate
-        // far off wastes no more than reading what was planned.
-        const std::int64_t limit = std::min(budget, 2 * column->estimate + 4 * sampleShare + 64);
-        std::vector<std::int64_t> rowids;
-        rowids.reserve(static_cast<size_t>(std::min(limit + 1, column->estimate + column->estimate / 2 + 64)));
-        gathering.out = &rowids;
-        gathering.enough = limit + 1;
-        ScopeExit done([&] { gathering.out = nullptr; });
-        read.Step();  // a row only when limit + 1 were gathered
-        budget -= static_cast<std::int64_t>(rowids.size());
-        if (static_cast<std::int64_t>(rowids.size()) > limit) break;  // far more than estimated
-        // One value's entries come in rowid order; a range's do not.
-        if (!std::is_sorted(rowids.begin(), rowids.end())) std::sort(rowids.begin(), rowids.end());
-        if (left) {
-            std::vector<std::int64_t> both;
-            std::set_intersection(left->begin(), left->end(), rowids.begin(), rowids.end(), std::back_inserter(both));
-            left = std::move(both);
-        } else {
-            left = std::move(rowids);
+    // Stage 3: the plan.
+    IndexChoice choice;
+    choice.FullScan = true;
+    double best = records;
+    std::vector<std::size_t> sides;
+    auto consider = [&] {
+        double cost = 0, left = records;
+        for (std::size_t i : sides) {
+            const Column& c = columns[i];
+            cost += c.estimate * (kEntryRead + (sides.size() > 1 && !c.oneValue ? kEntrySorted : 0));
+            left *= c.estimate / records;
         }
-        choice.Indexes.push_back(column->index);
-    }
-    if (!left || static_cast<std::int64_t>(left->size()) > lookups) {
-        choice.FullScan = true;
+        cost += left * (kLookup + (sides.size() > 1 ? kListed : 0));
+        if (cost >= best) return;
+        best = cost;
+        choice.FullScan = false;
         choice.Indexes.clear();
-        return choice;
+        choice.Columns.clear();
+        for (std::size_t i : sides) {
+            choice.Indexes.push_back(columns[i].index);
+            choice.Columns.push_back(columns[i].name);
+        }
+    };
+    const std::size_t n = columns.size();
+    for (std::size_t a = 0; a < n; ++a) {
+        sides = {a};
+        consider();
+        for (std::size_t b = a + 1; b < n; ++b) {
+            sides = {a, b};
+            consider();
+            for (std::size_t c = b + 1; c < n; ++c) {
+                sides = {a, b, c};
+                consider();
+            }
+        }
     }
-    assert(std::is_sorted(left->begin(), left->end()));
-    choice.Candidates = std::move(*left);
+    assert(choice.FullScan == choice.Indexes.empty());
     return choice;
+}
+
+ChosenRead ReadAsChosen(const TranslatedSql& sql, const std::optional<IndexChoice>& choice) {
+    ChosenRead read;
+    read.from = sql.fromClause;
+    for (std::size_t v = sql.valuesInSelectList; v < sql.values.size(); ++v) read.values.push_back(v);
+    if (!sql.whereClause.empty()) read.where = "(" + sql.whereClause + ")";
+    if (!choice) return read;
+    if (choice->FullScan) {
+        read.from += " NOT INDEXED";
+        return read;
+    }
+    assert(sql.comparisons && !choice->Indexes.empty());
+    if (choice->Indexes.size() == 1) {
+        read.from += " INDEXED BY " + sqlite::QuoteIdentifier(choice->Indexes.front());
+        return read;
+    }
+    // Several: their rowids meet in a merge (ORDER BY makes SQLite merge
+    // the sides in rowid order), each record they leave looked up by rowid.
+    assert(choice->Columns.size() == choice->Indexes.size());
+    std::string sides;
+    for (std::size_t i = 0; i < choice->Indexes.size(); ++i) {
+        Column column;
+        column.name = choice->Columns[i];
+        column.index = choice->Indexes[i];
+        for (const SqlComparison& c : *sql.comparisons)
+            if (c.column == column.name) column.list.push_back(&c);
+        assert(!column.list.empty());
+        column.oneValue = OneValue(column.list);
+        sides += (sides.empty() ? "" : " INTERSECT ") + IndexRead(sql, column, read.values);
+    }
+    read.from += " NOT INDEXED";
+    read.where += " AND " + sql.rowidColumn + " IN (" + sides + " ORDER BY 1)";
+    return read;
 }
 
 }  // namespace platform

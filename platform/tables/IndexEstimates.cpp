@@ -1,11 +1,14 @@
 #include "platform/tables/IndexEstimates.h"
 
 #include "platform/core/runtime/Text.h"
+#include "platform/tables/Field.h"
 
 #include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
 
 namespace platform {
 
@@ -39,11 +42,38 @@ struct Run {
     std::size_t from, to;
 };
 
-// The run of values v with `v op key` in values sorted ascending.
-template <class T>
-Run Bisected(const std::vector<T>& values, const std::string& op, const T& key) {
-    const auto lower = static_cast<std::size_t>(std::lower_bound(values.begin(), values.end(), key) - values.begin());
-    const auto upper = static_cast<std::size_t>(std::upper_bound(values.begin(), values.end(), key) - values.begin());
+// Texts ordered as SQLite's collation of that name orders them: BINARY by
+// bytes, NOCASE with ASCII letters folded (only those, as SQLite folds),
+// RTRIM without trailing blanks.
+struct TextOrder {
+    IndexEstimates::Collation collation;
+    static unsigned char Folded(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
+    }
+    static std::string_view Trimmed(std::string_view s) {
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        return s;
+    }
+    bool operator()(std::string_view a, std::string_view b) const {
+        switch (collation) {
+        case IndexEstimates::Collation::NoCase:
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                [](char x, char y) { return Folded(x) < Folded(y); });
+        case IndexEstimates::Collation::RTrim: return Trimmed(a) < Trimmed(b);
+        case IndexEstimates::Collation::Binary: break;
+        }
+        return a < b;
+    }
+};
+
+// The run of values v with `v op key` in values sorted ascending by less.
+template <class T, class Less = std::less<>>
+Run Bisected(const std::vector<T>& values, const std::string& op, const T& key, Less less = {}) {
+    const auto lower =
+        static_cast<std::size_t>(std::lower_bound(values.begin(), values.end(), key, less) - values.begin());
+    const auto upper =
+        static_cast<std::size_t>(std::upper_bound(values.begin(), values.end(), key, less) - values.begin());
     if (op == "=") return {lower, upper};
     if (op == "<") return {0, lower};
     if (op == "<=") return {0, upper};
@@ -84,17 +114,24 @@ void IndexEstimates::Make(sqlite::Connection& db) {
     records_ = pages_ = 0;
     sqlite::ReadTransaction reading(db);
 
-    // Stage 1: the indexes, the pages, the extent of the rowids.
+    // Stage 1: the indexes (with their collations), the pages, the extent of the rowids.
     std::vector<std::string> columns;
     {
-        sqlite::Statement s(db, "SELECT i.name, c.name FROM main.sqlite_master AS i, pragma_index_info(i.name) AS c "
+        sqlite::Statement s(db, "SELECT i.name, c.name, c.coll FROM main.sqlite_master AS i, "
+                                "pragma_index_xinfo(i.name) AS c "
                                 "WHERE i.type = 'index' AND i.tbl_name = 'records' AND "
-                                "substr(i.name, 1, 9) = 'vorel_ix_' AND "
+                                "substr(i.name, 1, 9) = 'vorel_ix_' AND c.key = 1 AND c.cid >= 0 AND "
                                 "(SELECT count(*) FROM pragma_index_info(i.name)) = 1");
         sqlite::ResetGuard g(s);
         while (s.Step()) {
             const std::string column = AsciiLower(std::get<std::string>(s.Column(1)));
-            if (indexOf_.emplace(column, std::get<std::string>(s.Column(0))).second) columns.push_back(column);
+            if (!indexOf_.emplace(column, std::get<std::string>(s.Column(0))).second) continue;
+            columns.push_back(column);
+            const std::string collation = AsciiUpper(TField::Text(s.Column(2)));
+            // Another collation (none the engine makes) is taken as bytes: an estimate, not a result.
+            sampled_[column].collation = collation == "NOCASE" ? Collation::NoCase
+                                       : collation == "RTRIM"  ? Collation::RTrim
+                                                               : Collation::Binary;
         }
     }
     if (columns.empty()) return;
@@ -114,7 +151,6 @@ void IndexEstimates::Make(sqlite::Connection& db) {
         sqlite::ResetGuard h(e);
         if (e.Step()) last = e.ColumnInt(0);
     }
-    for (const auto& c : columns) sampled_[c];
     if (last < first) return;  // no records
 
     // Stage 2: the sample.
@@ -134,7 +170,7 @@ void IndexEstimates::Make(sqlite::Connection& db) {
     auto sortSamples = [&] {
         for (Sample* sample : samples) {
             std::sort(sample->numbers.begin(), sample->numbers.end());
-            std::sort(sample->texts.begin(), sample->texts.end());
+            std::sort(sample->texts.begin(), sample->texts.end(), TextOrder{sample->collation});
         }
     };
     // Rowids may span the whole 64-bit range, whose size does not fit: one less then.
@@ -191,7 +227,7 @@ std::int64_t IndexEstimates::Matching(const std::string& column, const std::vect
                 narrow(numbers, Bisected(sample.numbers, c.op, read));
             else
                 narrow(numbers, Whole(sample.numbers.size(), c.op, -1));
-            narrow(texts, Bisected(sample.texts, c.op, *text));
+            narrow(texts, Bisected(sample.texts, c.op, *text, TextOrder{sample.collation}));
         } else {
             return 0;  // null: no value compares
         }

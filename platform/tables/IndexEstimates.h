@@ -4,7 +4,9 @@
 // from rows spread over the whole table, with the table's size. Asking how
 // many records a column's comparisons leave then costs the same at any
 // table size, and reads nothing. The estimates are made again when the
-// file's change counter moved since, whoever wrote it.
+// file's change counter moved since, whoever wrote it. They are the
+// engine's only statistics: SQLite's own (ANALYZE) are never made, since
+// without STAT4 they give every two-sided range the same guess.
 #include "platform/tables/FieldDefs.h"
 #include "platform/tables/Sqlite.h"
 
@@ -27,6 +29,9 @@ class IndexEstimates {
 public:
     // Brought up to the file's present state (made on first use).
     void Refresh(sqlite::Connection& db);
+
+    // How an indexed column's texts compare, as its index orders them.
+    enum class Collation { Binary, NoCase, RTrim };
 
     // Whether the file holds any of the engine's indexes.
     bool HasIndexes() const { return !sampled_.empty(); }
@@ -51,9 +56,11 @@ private:
     std::optional<std::uint32_t> counter_;                 // the file's state they were made for
     std::map<std::string, std::string> indexOf_;           // lower-case column -> its index
     // A column's sampled values, nulls left out, each kind in ascending
-    // order: whatever a comparison's operand, the values it holds for are
-    // then one run of each, found by bisection.
+    // order (texts in the column's collation): whatever a comparison's
+    // operand, the values it holds for are then one run of each, found by
+    // bisection.
     struct Sample {
+        Collation collation = Collation::Binary;
         std::vector<double> numbers;
         std::vector<std::string> texts;
     };

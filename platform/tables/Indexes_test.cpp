@@ -1,6 +1,7 @@
 // Secondary indexes the engine keeps: made once when a writable file lacks
-// them, with the planner's statistics; a read-only file is used as it is;
-// a search's rows and their order are the same with and without them.
+// them (no statistics of SQLite's own: the engine tells SQLite which to
+// read); a read-only file is used as it is; a search's rows and their order
+// are the same with and without them.
 #include "platform/tables/EDBEngineError.h"
 #include "platform/tables/IndexChoice.h"
 #include "platform/tables/SqlDialect.h"
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,17 +28,36 @@ TTableSchema PartsSchema() {
     return s;
 }
 
-std::vector<std::string> IndexNames(const std::filesystem::path& file) {
+std::vector<std::string> IndexNames(const std::filesystem::path& file, const char* like = "vorel_ix%") {
     std::vector<std::string> names;
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'vorel_ix%' ORDER BY name",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE name LIKE ? ORDER BY name", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, like, -1, SQLITE_STATIC);
     while (sqlite3_step(s) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
     sqlite3_close(db);
     return names;
+}
+
+std::string Main(size_t) { return "main"; }
+
+// What SQLite makes of the statement the engine gives it for a search (the
+// details of EXPLAIN QUERY PLAN, one line each), with the engine's choice.
+struct GivenPlan {
+    std::optional<IndexChoice> choice;
+    std::string plan;
+};
+GivenPlan PlanGiven(sqlite::Connection& db, IndexEstimates& estimates, const std::string& where) {
+    const TranslatedSql sql = TranslateSql("select * from parts.db where " + where, &Main);
+    GivenPlan given{ChooseIndex(db, sql, estimates), {}};
+    const ChosenRead read = ReadAsChosen(sql, given.choice);
+    sqlite::Statement s(db, "EXPLAIN QUERY PLAN SELECT * FROM " + read.from + " WHERE " + read.where);
+    for (size_t i = 0; i < read.values.size(); ++i) s.Bind(static_cast<int>(i) + 1, sql.values[read.values[i]]);
+    while (s.Step()) given.plan += std::get<std::string>(s.Column(3)) + "\n";
+    s.Reset();
+    return given;
 }
 
 struct IndexFixture : ::testing::Test {
@@ -86,17 +107,12 @@ TEST_F(IndexFixture, OpeningMakesTheMissingIndexesOnceAndSearchesFindTheSameRows
     t.Close();
 
     EXPECT_EQ(Codes(sql), before);
-    // The planner reads the range through the index once it has statistics.
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT * FROM records WHERE vceo >= 3 AND vceo <= 5 AND polaridade = 'NPN'",
-                       -1, &s, nullptr);
-    std::string plan;
-    while (sqlite3_step(s) == SQLITE_ROW) plan += reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    EXPECT_NE(plan.find("vorel_ix_vceo"), std::string::npos) << plan;
+    // SQLite is told to read the range through its index; no statistics of its own are made.
+    sqlite::Connection db(file.string(), true, false, "Parts.db");
+    IndexEstimates estimates;
+    const auto given = PlanGiven(db, estimates, "vceo >= 3.000 and vceo <= 5.000 and polaridade = \"NPN\"");
+    EXPECT_NE(given.plan.find("INDEX vorel_ix_vceo"), std::string::npos) << given.plan;
+    EXPECT_TRUE(IndexNames(file, "sqlite_stat%").empty());
 }
 
 TEST_F(IndexFixture, AReadOnlyTableIsUsedAsItIs) {
@@ -188,52 +204,75 @@ TEST(IndexChoice, TheIndexesSingleOutFewRecordsOrTheTableIsScanned) {
     raw("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
         "INSERT INTO records(Codigo, Polaridade, Vceo) SELECT 'P' || i, 'X' || (i % 3000), i % 1000 FROM n");
     {
-        TTable t;  // makes the indexes and their statistics
+        TTable t;  // makes the indexes
         t.DatabaseName = dir.Path().string();
         t.TableName = "Parts.db";
-        t.Indexes = {{"Vceo"}, {"Polaridade"}};
+        t.Indexes = {{"Vceo"}, {"Polaridade"}, {"Codigo"}};
         t.Open();
     }
     sqlite::Connection db(file.string(), true, false, "Parts.db");
     IndexEstimates estimates;
     auto choose = [&](const std::string& where) {
-        return ChooseIndex(db, TranslateSql("select * from parts.db where " + where,
-                                            [](size_t) { return std::string("main"); }), estimates);
+        return ChooseIndex(db, TranslateSql("select * from parts.db where " + where, &Main), estimates);
+    };
+    auto codesOf = [&](const std::string& where) {
+        TQuery q;
+        q.DatabaseName = dir.Path().string();
+        q.SQL = {"select * from parts.db where " + where};
+        q.Open();
+        std::vector<std::string> codes;
+        for (; !q.Eof(); q.Next()) codes.push_back(q.FieldByName("Codigo").AsString());
+        return codes;
     };
 
-    // Two indexes, each leaving few, meet in the rows both leave.
-    auto both = choose("vceo >= 7.000 and vceo <= 7.000 and polaridade = \"X7\"");
-    ASSERT_TRUE(both);
-    EXPECT_FALSE(both->FullScan);
-    EXPECT_EQ(both->Indexes, (std::vector<std::string>{"vorel_ix_polaridade", "vorel_ix_vceo"}));
-    EXPECT_EQ(both->Candidates, raw("SELECT rowid FROM records WHERE Vceo = 7 AND Polaridade = 'X7' ORDER BY rowid"));
-    EXPECT_EQ(both->Candidates.size(), 10u);
+    // Two indexes, each leaving few, meet in the rows both leave: each read
+    // from its index alone, in rowid order (one value each), merged.
+    for (const char* where : {"vceo >= 7.000 and vceo <= 7.000 and polaridade = \"X7\"",
+                              "vceo>=7.000 and vceo<=7.000 and polaridade=\"X7\""}) {
+        const auto both = PlanGiven(db, estimates, where);
+        ASSERT_TRUE(both.choice) << where;
+        EXPECT_FALSE(both.choice->FullScan);
+        EXPECT_EQ(both.choice->Indexes, (std::vector<std::string>{"vorel_ix_polaridade", "vorel_ix_vceo"}));
+        EXPECT_NE(both.plan.find("MERGE (INTERSECT)"), std::string::npos) << both.plan;
+        EXPECT_NE(both.plan.find("COVERING INDEX vorel_ix_polaridade (Polaridade=?)"), std::string::npos) << both.plan;
+        EXPECT_NE(both.plan.find("COVERING INDEX vorel_ix_vceo (Vceo=?)"), std::string::npos) << both.plan;
+        EXPECT_EQ(both.plan.find("TEMP B-TREE"), std::string::npos) << both.plan;
+    }
 
     // A range that leaves most of the table is not read through its index.
-    auto wide = choose("vceo >= 7.000 and vceo <= 900.000");
-    ASSERT_TRUE(wide);
-    EXPECT_TRUE(wide->FullScan);
-    EXPECT_TRUE(wide->Indexes.empty());
+    const auto wide = PlanGiven(db, estimates, "vceo >= 7.000 and vceo <= 900.000");
+    ASSERT_TRUE(wide.choice);
+    EXPECT_TRUE(wide.choice->FullScan);
+    EXPECT_TRUE(wide.choice->Indexes.empty());
+    EXPECT_EQ(wide.plan, "SCAN main.records\n");
 
     // An index that leaves more records than lookups can beat a scan on: scanned.
-    auto many = choose("vceo >= 7.000 and vceo <= 60.000");
+    auto many = choose("vceo >= 7.000 and vceo <= 300.000");
     ASSERT_TRUE(many);
     EXPECT_TRUE(many->FullScan);
 
     // Other shapes are the planner's.
     EXPECT_FALSE(choose("vceo = 7 or vceo = 8"));
+    EXPECT_FALSE(choose("vceo <> 7"));
 
     // The rows a query finds are those a scan finds, in rowid order.
-    TQuery q;
-    q.DatabaseName = dir.Path().string();
-    q.SQL = {"select * from parts.db where vceo >= 7.000 and vceo <= 7.000 and polaridade = \"X7\""};
-    q.Open();
-    std::vector<std::string> codes;
-    for (; !q.Eof(); q.Next()) codes.push_back(q.FieldByName("Codigo").AsString());
     std::vector<std::string> expected;
     for (int i = 7; i < 30000; i += 3000) expected.push_back("P" + std::to_string(i));
-    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(codesOf("vceo >= 7.000 and vceo <= 7.000 and polaridade = \"X7\""), expected);
+    EXPECT_EQ(codesOf("vceo>=7.000 and vceo<=7.000 and polaridade=\"X7\""), expected);
+    {
+        // A value in the select list too: each index read is given its own.
+        TQuery q;
+        q.DatabaseName = dir.Path().string();
+        q.SQL = {"select \"tag\" as t, * from parts.db where polaridade = \"X7\" and vceo >= 7 and vceo <= 7"};
+        q.Open();
+        std::vector<std::string> tagged;
+        for (; !q.Eof(); q.Next()) tagged.push_back(q.FieldByName("t").AsString() + q.FieldByName("Codigo").AsString());
+        ASSERT_EQ(tagged.size(), expected.size());
+        EXPECT_EQ(tagged.front(), "tagP7");
+    }
 
+    std::vector<std::string> codes;
     // Another program moves every voltage but 7 out of the wide range: the
     // estimates are made again for the file's new state, and the range
     // now singles out its 30 parts.
@@ -241,11 +280,12 @@ TEST(IndexChoice, TheIndexesSingleOutFewRecordsOrTheTableIsScanned) {
     EXPECT_TRUE(choose("vceo >= 7.000 and vceo <= 900.000")->FullScan);
     EXPECT_EQ(estimates.Made(), made);  // nothing changed: the same estimates
     raw("UPDATE records SET Vceo = 2000 WHERE Vceo <> 7");
-    auto narrowed = choose("vceo >= 7.000 and vceo <= 900.000");
-    ASSERT_TRUE(narrowed);
-    EXPECT_FALSE(narrowed->FullScan);
-    EXPECT_EQ(narrowed->Indexes, std::vector<std::string>{"vorel_ix_vceo"});
-    EXPECT_EQ(narrowed->Candidates, raw("SELECT rowid FROM records WHERE Vceo = 7 ORDER BY rowid"));
+    const auto narrowed = PlanGiven(db, estimates, "vceo >= 7.000 and vceo <= 900.000");
+    ASSERT_TRUE(narrowed.choice);
+    EXPECT_FALSE(narrowed.choice->FullScan);
+    EXPECT_EQ(narrowed.choice->Indexes, std::vector<std::string>{"vorel_ix_vceo"});
+    EXPECT_NE(narrowed.plan.find("INDEX vorel_ix_vceo (Vceo>? AND Vceo<?)"), std::string::npos) << narrowed.plan;
+    EXPECT_EQ(codesOf("vceo >= 7.000 and vceo <= 900.000").size(), 30u);
 
     // Records at both ends of the rowid range: estimates over all of it, and the same rows.
     raw("INSERT INTO records(rowid, Codigo, Polaridade, Vceo) VALUES "
@@ -260,6 +300,14 @@ TEST(IndexChoice, TheIndexesSingleOutFewRecordsOrTheTableIsScanned) {
     expected.insert(expected.begin(), "PMIN");
     expected.push_back("PMAX");
     EXPECT_EQ(codes, expected);
+
+    // Text keys ignore case: the codes from "p1" on, below "p2", are more
+    // than a third of the table as the key's collation compares them, so
+    // the table is scanned.
+    auto p1 = choose("codigo >= \"p1\" and codigo < \"p2\"");
+    ASSERT_TRUE(p1);
+    EXPECT_TRUE(p1->FullScan);
+    EXPECT_EQ(codesOf("codigo >= \"p1\" and codigo < \"p2\"").size(), 11111u);  // P1, P10... P19999
 }
 
 }  // namespace
@@ -268,10 +316,11 @@ TEST(IndexChoice, TheIndexesSingleOutFewRecordsOrTheTableIsScanned) {
 namespace platform {
 namespace {
 
-// A result found through an index that spans several chunks: candidates are
-// held to the whole condition as the rows are read, and the rows are those
-// a scan finds, read on, from the end, counted, and without a record
-// another program deleted meanwhile.
+// A result found through an index that spans several chunks: the records
+// the index leaves are held to the whole condition as the rows are read,
+// and the rows are those a scan finds, read on, from the end, counted, and
+// without a record another program deleted meanwhile. A value the
+// estimates' sample missed, held by many records, is found in every one.
 TEST(IndexChoice, ManyFoundRowsReadOnCountedAndDeletedMeanwhile) {
     platform::testing::TempDir dir;
     {
@@ -312,11 +361,10 @@ TEST(IndexChoice, ManyFoundRowsReadOnCountedAndDeletedMeanwhile) {
     {
         sqlite::Connection db(file.string(), true, false, "Parts.db");
         IndexEstimates estimates;
-        auto choice = ChooseIndex(db, TranslateSql("select * from parts.db where " + where,
-                                                   [](size_t) { return std::string("main"); }), estimates);
-        ASSERT_TRUE(choice);
-        ASSERT_FALSE(choice->FullScan);
-        EXPECT_EQ(choice->Candidates.size(), 400u);
+        const auto given = PlanGiven(db, estimates, where);
+        ASSERT_TRUE(given.choice);
+        ASSERT_FALSE(given.choice->FullScan);
+        EXPECT_EQ(given.choice->Indexes, std::vector<std::string>{"vorel_ix_vceo"});
     }
     const auto expected = raw("SELECT Codigo FROM records WHERE Vceo >= 7 AND Vceo <= 26 AND Half >= 1 ORDER BY rowid");
     ASSERT_EQ(expected.size(), 342u);
@@ -342,6 +390,7 @@ TEST(IndexChoice, ManyFoundRowsReadOnCountedAndDeletedMeanwhile) {
     // past them deleted by another program after the query opened.
     q.Close();
     q.Open();
+    sqlite::EndReadPasses();  // the program goes idle
     raw("DELETE FROM records WHERE Codigo = '" + expected[300] + "'");
     codes.clear();
     for (; !q.Eof(); q.Next()) codes.push_back(q.FieldByName("Codigo").AsString());
@@ -354,6 +403,27 @@ TEST(IndexChoice, ManyFoundRowsReadOnCountedAndDeletedMeanwhile) {
     EXPECT_EQ(q.RecordCount(), 341);
     q.Last();
     EXPECT_EQ(q.FieldByName("Codigo").AsString(), left.back());
+    q.Close();
+
+    // 1,000 records in a run of rowids no sampled place reaches hold a
+    // voltage of their own: the estimates take it for rare, and still
+    // every one is found.
+    raw("UPDATE records SET Vceo = 5000 WHERE rowid BETWEEN 11300 AND 12299");
+    {
+        sqlite::Connection db(file.string(), true, false, "Parts.db");
+        IndexEstimates estimates;
+        const auto given = PlanGiven(db, estimates, "vceo = 5000");
+        ASSERT_EQ(estimates.Matching("vceo", {{"=", TValue(5000.0)}}), 0);  // the sample missed it
+        ASSERT_TRUE(given.choice);
+        EXPECT_EQ(given.choice->Indexes, std::vector<std::string>{"vorel_ix_vceo"});
+    }
+    q.SQL = {"select * from parts.db where vceo = 5000 and half >= 0"};
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1000);  // counted before the rows past the first chunk are read
+    std::vector<std::string> rare;
+    for (; !q.Eof(); q.Next()) rare.push_back(q.FieldByName("Codigo").AsString());
+    EXPECT_EQ(rare, raw("SELECT Codigo FROM records WHERE Vceo = 5000 ORDER BY rowid"));
+    EXPECT_EQ(rare.size(), 1000u);
 }
 
 }  // namespace

@@ -94,29 +94,13 @@ public:
         sqlite::ReadTransaction reading(*shared_);
         for (size_t i = 0; i < paths.size(); ++i) CheckTable(Alias(i), paths[i], session);
 
-        const auto choice = sql_.resumable ? ChooseIndex(*shared_, sql_, *pooled.estimates) : std::nullopt;
-        if (choice && !choice->FullScan) {
-            // The indexes left a few records; each is held to the whole
-            // condition, and those it keeps are read in rowid order: the
-            // same rows, in the same order, as reading on from the last
-            // rowid would give. Candidates are held only as far as the
-            // rows read need: the first chunk now, the rest when read on
-            // or counted.
-            page_ = shared_->Prepared("SELECT " + sql_.rowidColumn + ", " + sql_.selectList + " FROM " +
-                                                    sql_.fromClause + " WHERE " + sql_.rowidColumn + " = ? AND (" +
-                                                    sql_.whereClause + ")");
-            firstColumn_ = 1;
-            ReadDefs();
-            candidates_ = std::move(choice->Candidates);
-            rowids_.emplace();
-            FetchListed(0);
-            return;
-        } else if (sql_.resumable) {
-            std::string where = "WHERE " + sql_.rowidColumn + " > ?";
-            if (!sql_.whereClause.empty()) where += " AND (" + sql_.whereClause + ")";
-            page_ = shared_->Prepared("SELECT " + sql_.rowidColumn + ", " + sql_.selectList + " FROM " +
-                                               sql_.fromClause + (choice ? " NOT INDEXED " : " ") + where +
-                                               " ORDER BY " + sql_.rowidColumn + " LIMIT ?");
+        if (sql_.resumable) {
+            // The engine's choice of indexes goes into the statement; SQLite reads.
+            read_ = ReadAsChosen(sql_, ChooseIndex(*shared_, sql_, *pooled.estimates));
+            page_ = shared_->Prepared("SELECT " + sql_.rowidColumn + ", " + sql_.selectList + " FROM " + read_.from +
+                                      " WHERE " + sql_.rowidColumn + " > ?" +
+                                      (read_.where.empty() ? "" : " AND " + read_.where) + " ORDER BY " +
+                                      sql_.rowidColumn + " LIMIT ?");
             firstColumn_ = 1;
             boundaries_.push_back(std::numeric_limits<std::int64_t>::min());  // not bound: see FetchChunk
         } else {
@@ -190,12 +174,12 @@ public:
 
     int Count() {
         if (total_) return *total_;
-        if (rowids_) {
-            sqlite::ReadTransaction reading(*shared_);
-            sqlite::ResetGuard g(*page_);
-            BindListedValues();
-            HoldCandidates(std::numeric_limits<int>::max(), -1, nullptr);
-            assert(total_);
+        if (sql_.resumable) {
+            sqlite::Statement& s = *shared_->Prepared("SELECT count(*) FROM " + read_.from +
+                                                      (read_.where.empty() ? "" : " WHERE " + read_.where));
+            sqlite::ResetGuard g(s);
+            for (size_t i = 0; i < read_.values.size(); ++i) s.Bind(static_cast<int>(i) + 1, sql_.values[read_.values[i]]);
+            total_ = s.Step() ? static_cast<int>(s.ColumnInt(0)) : 0;
             return *total_;
         }
         sqlite::Statement& s = *shared_->Prepared("SELECT count(*) FROM (" + sql_.text + ")");
@@ -249,12 +233,13 @@ private:
     // Runs the page statement; rows go to the window, which starts at row start.
     void Run(int start, int count, const std::function<void(int next)>& bindPosition) {
         int next = 1;
-        size_t v = 0;
-        if (sql_.resumable)
-            for (; v < sql_.valuesInSelectList; ++v) page_->Bind(next++, sql_.values[v]);
-        bindPosition(next);
-        next = sql_.resumable ? next + 1 : next;
-        for (; v < sql_.values.size(); ++v) page_->Bind(next++, sql_.values[v]);
+        if (sql_.resumable) {
+            for (size_t v = 0; v < sql_.valuesInSelectList; ++v) page_->Bind(next++, sql_.values[v]);
+            bindPosition(next++);
+            for (size_t v : read_.values) page_->Bind(next++, sql_.values[v]);
+        } else {
+            for (const auto& value : sql_.values) page_->Bind(next++, value);
+        }
         // A resumable run reads on past its chunk while its pass lasts:
         // no limit, the rows are counted here.
         page_->Bind(next, static_cast<std::int64_t>(sql_.resumable ? -1 : count));
@@ -307,56 +292,6 @@ private:
         });
     }
 
-    // The rows of the chunk starting at row start of a result found through an index:
-    // those already held read again by rowid, then candidates held on
-    // until the chunk is full or none is left.
-    void FetchListed(int start) {
-        lent_ = -1;  // as in Run
-        sqlite::ReadTransaction reading(*shared_);
-        windowStart_ = start;
-        const int end = start + SizeOf(ChunkOf(start));
-        const int held = std::min(static_cast<int>(rowids_->size()), end);
-        size_t used = 0;
-        sqlite::ResetGuard g(*page_);
-        BindListedValues();
-        for (int i = start; i < held; ++i)
-            if (LookUp((*rowids_)[static_cast<size_t>(i)])) ReadWindowRow(used);  // else gone meanwhile
-        HoldCandidates(end, start, &used);
-        window_.resize(used);
-    }
-
-    // Holds candidates to the condition until `end` rows are known or none
-    // is left (the result's size is then known); with `used`, the kept
-    // rows from row `from` on go to the window too. The listed page
-    // statement has its values bound (BindListedValues).
-    void HoldCandidates(int end, int from, size_t* used) {
-        while (static_cast<int>(rowids_->size()) < end && checked_ < candidates_.size()) {
-            const std::int64_t candidate = candidates_[checked_++];
-            if (!LookUp(candidate)) continue;
-            if (used && static_cast<int>(rowids_->size()) >= from) ReadWindowRow(*used);
-            rowids_->push_back(candidate);
-        }
-        if (checked_ == candidates_.size()) total_ = static_cast<int>(rowids_->size());
-    }
-
-    // The listed page statement's values, bound once for a run of lookups
-    // (each binds only its rowid); the caller resets the statement after.
-    void BindListedValues() {
-        int next = 1;
-        size_t v = 0;
-        for (; v < sql_.valuesInSelectList; ++v) page_->Bind(next++, sql_.values[v]);
-        rowidParameter_ = next++;
-        for (; v < sql_.values.size(); ++v) page_->Bind(next++, sql_.values[v]);
-    }
-
-    // Whether the record with this rowid is still there and holds to the
-    // condition; its row is then the statement's, until the next lookup.
-    bool LookUp(std::int64_t rowid) {
-        page_->Rewind();
-        page_->Bind(rowidParameter_, rowid);
-        return page_->Step();
-    }
-
     void ReadDefs() {
         for (int c = firstColumn_; c < page_->ColumnCount(); ++c)
             defs_.push_back(DefFromDecl(page_->ColumnName(c), page_->ColumnDeclType(c)));
@@ -372,7 +307,6 @@ private:
     }
 
     void FetchAt(int i) {
-        if (rowids_) return FetchListed(StartOf(ChunkOf(i)));
         if (sql_.resumable) return FetchChunk(ChunkOf(i));
         int end = windowStart_ + static_cast<int>(window_.size());
         int start = i, count = kFirstChunk;
@@ -410,8 +344,7 @@ private:
         return true;
     }
 
-    // Resumable results and those found through an index are read in
-    // chunks: a short first one, since a window shows its first rows at
+    // Resumable results are read in chunks: a short first one, since a window shows its first rows at
     // once and a search that keeps few records may read far to fill a
     // chunk, then kChunk rows each.
     static size_t ChunkOf(int row) {
@@ -430,8 +363,8 @@ private:
     TranslatedSql sql_;
     std::shared_ptr<sqlite::Connection> shared_;  // kept by the session between queries, with its estimates
     std::shared_ptr<sqlite::Statement> page_;  // kept by the connection for the next query of the same SQL
+    ChosenRead read_;      // a resumable query's FROM and condition, as the engine's choice reads them
     int firstColumn_ = 0;  // 1 when the page statement reads the rowid first
-    int rowidParameter_ = 0;  // of the listed page statement
     std::vector<TFieldDef> defs_;
     std::vector<TRecord> window_;
     std::vector<std::int64_t> boundaries_;  // rowid after which each chunk starts
@@ -439,9 +372,6 @@ private:
     int chunk_ = kFirstChunk;
     int pos_ = 0;
     std::optional<int> total_;
-    std::optional<std::vector<std::int64_t>> rowids_;  // the result's rows held so far, when an index found them
-    std::vector<std::int64_t> candidates_;              // what the indexes left, ascending
-    size_t checked_ = 0;                                // candidates held to the condition so far
     int passNext_ = 0;  // the row the held page statement gives next
     // Last: it ends (resetting page_) before the statement may go.
     sqlite::ReadPass pass_;

@@ -57,6 +57,18 @@ TEST(SqlDialect, StringsBecomeValuesAndTablesBecomeFiles) {
     EXPECT_EQ(t.rowidColumn, "d.rowid");
     EXPECT_EQ(t.valuesInSelectList, 1u);
     EXPECT_EQ(TranslateSql("select * from ds.db", &Alias).rowidColumn, "records.rowid");
+    // Its condition's comparisons, blanks or none, when "and" is all that joins them.
+    t = TranslateSql("select \"a\", * from ds.db d where d.vceo>=45 and pd <= -1.5 and uso = \"x\"", &Alias);
+    ASSERT_TRUE(t.comparisons);
+    ASSERT_EQ(t.comparisons->size(), 3u);
+    EXPECT_EQ((*t.comparisons)[0].column + (*t.comparisons)[0].op + (*t.comparisons)[0].number, "vceo>=45");
+    EXPECT_EQ((*t.comparisons)[1].column + (*t.comparisons)[1].op + (*t.comparisons)[1].number, "pd<=-1.5");
+    EXPECT_EQ((*t.comparisons)[2].column + (*t.comparisons)[2].op, "uso=");
+    EXPECT_EQ((*t.comparisons)[2].value, 1);  // the select list's value comes first
+    for (const char* other : {"select * from ds.db where vceo <> 45", "select * from ds.db where vceo < = 45",
+                              "select * from ds.db where vceo >= 45 or pd = 1", "select * from ds.db where (vceo = 1)",
+                              "select * from ds.db where vceo = pd", "select * from ds.db where vceo = 1 and"})
+        EXPECT_FALSE(TranslateSql(other, &Alias).comparisons) << other;
     for (const char* other : {"select * from ds.db order by original", "select distinct original from ds.db",
                               "select * from ds.db, reparos.db", "select count(*) from ds.db group by original",
                               "select * from ds.db a join ds.db b on a.original = b.original"})

@@ -119,6 +119,65 @@ void MarkResumable(TranslatedSql& out, size_t fromPos, size_t wherePos, size_t v
     out.whereClause = wherePos == std::string::npos ? "" : TrimSpaces(out.text.substr(wherePos + 5));
     out.rowidColumn = (alias.empty() ? std::string("records") : alias) + ".rowid";
     out.valuesInSelectList = valuesBeforeFrom;
+    out.table = table;
+}
+
+// The condition's tokens (from `first`, after WHERE) as comparisons joined
+// by "and": nothing when they have any other shape (or, not, parentheses,
+// functions, <>...). `value` is the index of the condition's first string.
+std::optional<std::vector<SqlComparison>> Conjunction(const std::vector<Token>& tokens, size_t first, int value) {
+    std::vector<const Token*> t;  // without the blanks
+    std::vector<bool> spaced;     // whether a blank comes before each
+    for (size_t i = first; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Token::Space) continue;
+        t.push_back(&tokens[i]);
+        spaced.push_back(i > first && tokens[i - 1].kind == Token::Space);
+    }
+    auto symbol = [&](size_t i, const char* text) {
+        return i < t.size() && t[i]->kind == Token::Symbol && t[i]->text == text;
+    };
+    std::vector<SqlComparison> out;
+    size_t i = 0;
+    for (;;) {
+        SqlComparison c;
+        if (i >= t.size() || t[i]->kind != Token::Ident) return std::nullopt;
+        c.column = AsciiLower(t[i++]->text);
+        if (symbol(i, ".") && i + 1 < t.size() && t[i + 1]->kind == Token::Ident) {
+            c.column = AsciiLower(t[i + 1]->text);
+            i += 2;
+        }
+        if (symbol(i, "=")) {
+            c.op = "=";
+        } else if (symbol(i, "<") || symbol(i, ">")) {
+            c.op = t[i]->text;
+            // "<=" is two symbol tokens; written apart ("< =") it is no operator at all to SQLite.
+            if (symbol(i + 1, "=") && !spaced[i + 1]) {
+                c.op += "=";
+                ++i;
+            }
+        } else {
+            return std::nullopt;
+        }
+        ++i;
+        if (symbol(i, "<") || symbol(i, ">") || symbol(i, "=")) return std::nullopt;  // <>, ==, =<...
+        std::string sign;
+        if (symbol(i, "-")) {
+            sign = "-";
+            ++i;
+        }
+        if (i < t.size() && t[i]->kind == Token::Number) {
+            c.number = sign + t[i]->text;
+        } else if (sign.empty() && i < t.size() && t[i]->kind == Token::String) {
+            c.value = value++;
+        } else {
+            return std::nullopt;
+        }
+        ++i;
+        out.push_back(std::move(c));
+        if (i == t.size()) return out;
+        if (t[i]->kind != Token::Ident || AsciiLower(t[i]->text) != "and") return std::nullopt;
+        ++i;
+    }
 }
 }  // namespace
 
@@ -138,6 +197,7 @@ TranslatedSql TranslateSql(const std::string& sql, std::string (*tableAlias)(siz
     out.text.reserve(sql.size());
     int depth = 0;
     size_t fromPos = std::string::npos, wherePos = std::string::npos, valuesBeforeFrom = 0;
+    size_t whereToken = 0, valuesBeforeWhere = 0;
     bool complex = false;
     static constexpr std::string_view kNotPlain[] = {"group",  "order",   "limit",    "union", "except",
                                                      "intersect", "having", "window", "join", "natural",
@@ -177,6 +237,8 @@ TranslatedSql TranslateSql(const std::string& sql, std::string (*tableAlias)(siz
                         valuesBeforeFrom = out.values.size();
                     } else if (word == "where" && wherePos == std::string::npos && fromPos != std::string::npos) {
                         wherePos = out.text.size();
+                        whereToken = i + 1;
+                        valuesBeforeWhere = out.values.size();
                     } else if (std::find(std::begin(kNotPlain), std::end(kNotPlain), word) != std::end(kNotPlain)) {
                         complex = true;
                     }
@@ -189,6 +251,8 @@ TranslatedSql TranslateSql(const std::string& sql, std::string (*tableAlias)(siz
     }
     if (out.tables.empty()) throw std::invalid_argument("no table named (tables are written name.db)");
     if (!complex && out.tables.size() == 1 && fromPos != std::string::npos) MarkResumable(out, fromPos, wherePos, valuesBeforeFrom, tableAlias(0));
+    if (out.resumable && wherePos != std::string::npos)
+        out.comparisons = Conjunction(tokens, whereToken, static_cast<int>(valuesBeforeWhere));
     return out;
 }
 

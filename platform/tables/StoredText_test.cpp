@@ -30,8 +30,11 @@ TEST(StoredText, UntouchedBytesStayAndTypedTextTakesTheValuesEncoding) {
         {"lone CR line ends", "x\ry", "x\ny", "x\ny\nz", "x\ry\rz"},
         {"a UTF-8 character replaced by one sharing its first byte", "caf\xc3\xa9", "caf\xc3\xa9", "caf\xc3\xa8",
          "caf\xc3\xa8"},
-        {"bytes the code page leaves undefined and a no-break space, untouched", "\x81 a\xa0" "b", "? a\xc2\xa0" "b",
-         "? a\xc2\xa0" "bc", "\x81 a\xa0" "bc"},
+        {"bytes the code page leaves undefined and a no-break space, untouched", "\x81 a\xa0" "b",
+         "\xef\xbf\xbd a\xc2\xa0" "b", "\xef\xbf\xbd a\xc2\xa0" "bc", "\x81 a\xa0" "bc"},
+        {"every undefined byte kept around a typed '?' and accent", "\x81\x8d|\x8f\x90\x9d",
+         "\xef\xbf\xbd\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd",
+         "\xef\xbf\xbd\xef\xbf\xbd?\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", "\x81\x8d?\xe9\x8f\x90\x9d"},
         {"a value of LF lines", "one\ntwo", "one\ntwo", "one\ntwo\nthree", "one\ntwo\nthree"},
         {"no value yet", "", "", "new\ntext", "new\ntext"},
     };

@@ -22,8 +22,8 @@ public:
     std::string TableName;
     bool ReadOnly = false;
     // Secondary indexes to keep in the file (field names each): opening a
-    // writable file that lacks one makes it and refreshes the statistics the
-    // query planner reads; a read-only file is used as it is.
+    // writable file that lacks one makes it; a read-only file is used as it
+    // is. Queries choose among them from the engine's own estimates.
     std::vector<std::vector<std::string>> Indexes;
 
     // Open, waiting at most lockWait (instead of a statement's usual wait)

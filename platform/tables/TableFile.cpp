@@ -387,20 +387,14 @@ void TableFile::EnsureIndexes(const std::vector<std::vector<std::string>>& index
         s.Bind(1, name);
         if (!s.Step()) missing.emplace_back(name, cols);
     }
-    bool analysed = false;
-    {
-        Statement s(db_, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'");
-        ResetGuard g(s);
-        analysed = s.Step();
-    }
-    if (missing.empty() && analysed) return;
+    if (missing.empty()) return;
     try {
         db_.Exec("BEGIN IMMEDIATE");
         for (const auto& [name, cols] : missing)
             db_.Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(name) + " ON records(" + cols + ")");
-        // Without statistics the planner takes any equality for selective,
-        // and would read half a table through an index on a two-valued field.
-        db_.Exec("ANALYZE");
+        // No ANALYZE: the query engine tells SQLite which index to read
+        // from its own estimates (IndexChoice), and statistics made once
+        // would only go stale.
         db_.Exec("COMMIT");
     } catch (const EDBEngineError&) {
         try {
@@ -410,14 +404,9 @@ void TableFile::EnsureIndexes(const std::vector<std::vector<std::string>>& index
         }
         // A file this program may only read (or a busy one) is used as it is.
     }
-    cache_.clear();  // statements see the new schema anyway; start from a clean slate
 }
 
-sqlite::Statement& TableFile::Prepared(const std::string& sql) {
-    auto it = cache_.find(sql);
-    if (it == cache_.end()) it = cache_.emplace(sql, Statement(db_, sql)).first;
-    return it->second;
-}
+std::shared_ptr<sqlite::Statement> TableFile::Prepared(const std::string& sql) { return db_.Prepared(sql); }
 
 std::string TableFile::Select() const {
     std::string s = "SELECT rowid";
@@ -511,7 +500,7 @@ std::vector<TRecord> TableFile::FetchAll(Statement& s) {
 
 bool TableFile::First(TRecord& out) {
     NoteOutsideChanges();
-    if (!FetchCurrent(Prepared(Select() + Order(true) + "LIMIT 1"), out)) return false;
+    if (!FetchCurrent(*Prepared(Select() + Order(true) + "LIMIT 1"), out)) return false;
     recNo_ = 1;
     recNoExact_ = true;
     return true;
@@ -519,15 +508,16 @@ bool TableFile::First(TRecord& out) {
 
 bool TableFile::Last(TRecord& out) {
     NoteOutsideChanges();
-    if (!FetchCurrent(Prepared(Select() + Order(false) + "LIMIT 1"), out)) return false;
+    if (!FetchCurrent(*Prepared(Select() + Order(false) + "LIMIT 1"), out)) return false;
     recNo_ = Count();
     recNoExact_ = true;
     return true;
 }
 
 int TableFile::CountWhere(const std::string& cmp) {
-    auto& s = Prepared("SELECT count(*) FROM records WHERE " + KeyTuple() + " " + cmp + " " +
+    const auto sKept = Prepared("SELECT count(*) FROM records WHERE " + KeyTuple() + " " + cmp + " " +
                        Placeholders(position_.size()));
+    Statement& s = *sKept;
     ResetGuard g(s);
     BindPosition(s, 1);
     return s.Step() ? static_cast<int>(s.ColumnInt(0)) : 0;
@@ -551,7 +541,8 @@ int TableFile::Move(int distance, TRecord& out) {
         next = BindPosition(st, next);
         st.Bind(next, static_cast<std::int64_t>(offset));
     };
-    auto& s = Prepared(sql);
+    const auto sKept = Prepared(sql);
+    Statement& s = *sKept;
     bind(s, steps - 1);
     const std::int64_t from = rowid_;
     bool beyond = false;
@@ -563,7 +554,8 @@ int TableFile::Move(int distance, TRecord& out) {
     // Fewer rows than asked: go to the end that is there.
     int available = CountWhere(forward ? ">" : "<");
     if (available == 0) return 0;
-    auto& again = Prepared(sql);
+    const auto againKept = Prepared(sql);
+    Statement& again = *againKept;
     bind(again, available - 1);
     if (!FetchCurrent(again, out, &beyond)) return 0;
     if (!beyond) db_.Fail(kDamaged);
@@ -576,7 +568,8 @@ int TableFile::Move(int distance, TRecord& out) {
 int TableFile::Count() {
     NoteOutsideChanges();
     if (count_ >= 0) return count_;
-    auto& s = Prepared("SELECT count(*) FROM records");
+    const auto sKept = Prepared("SELECT count(*) FROM records");
+    Statement& s = *sKept;
     ResetGuard g(s);
     count_ = s.Step() ? static_cast<int>(s.ColumnInt(0)) : 0;
     return count_;
@@ -591,7 +584,8 @@ int TableFile::RecNo() {
 }
 
 void TableFile::NoteOutsideChanges() {
-    auto& s = Prepared("PRAGMA data_version");
+    const auto sKept = Prepared("PRAGMA data_version");
+    Statement& s = *sKept;
     ResetGuard g(s);
     const std::int64_t version = s.Step() ? s.ColumnInt(0) : -1;
     if (version != dataVersion_) {
@@ -609,8 +603,9 @@ void TableFile::Forget() {
 }
 
 int TableFile::CountBounded(bool before, int limit) {
-    auto& s = Prepared("SELECT count(*) FROM (SELECT 1 FROM records WHERE " + KeyTuple() + (before ? " < " : " > ") +
+    const auto sKept = Prepared("SELECT count(*) FROM (SELECT 1 FROM records WHERE " + KeyTuple() + (before ? " < " : " > ") +
                        Placeholders(position_.size()) + " LIMIT ?)");
+    Statement& s = *sKept;
     ResetGuard g(s);
     int next = BindPosition(s, 1);
     s.Bind(next, static_cast<std::int64_t>(limit));
@@ -662,7 +657,8 @@ int TableFile::EstimateBefore() {
         std::string cols;
         if (keyIndex_.empty()) cols = "rowid";
         for (int i : keyIndex_) cols += (cols.empty() ? "" : ", ") + QuoteIdentifier(schema_.Fields[i].Name);
-        auto& s = Prepared("SELECT " + cols + " FROM records " + Order(true));
+        const auto sKept = Prepared("SELECT " + cols + " FROM records " + Order(true));
+        Statement& s = *sKept;
         ResetGuard g(s);
         const int width = static_cast<int>(keyIndex_.empty() ? 1 : keyIndex_.size());
         for (int row = 0; s.Step(); ++row) {
@@ -706,8 +702,9 @@ std::vector<TRecord> TableFile::Peek(int offset, int count) {
     if (count <= 0) return rows;
     if (offset < 0) {
         int back = -offset;
-        auto& s = Prepared(Select() + "WHERE " + KeyTuple() + " < " + Placeholders(position_.size()) + " " +
+        const auto sKept = Prepared(Select() + "WHERE " + KeyTuple() + " < " + Placeholders(position_.size()) + " " +
                            Order(false) + "LIMIT ?");
+        Statement& s = *sKept;
         int next = BindPosition(s, 1);
         s.Bind(next, static_cast<std::int64_t>(back));
         rows = FetchAll(s);
@@ -717,8 +714,9 @@ std::vector<TRecord> TableFile::Peek(int offset, int count) {
         offset = 0;
         if (count <= 0) return rows;
     }
-    auto& s = Prepared(Select() + "WHERE " + KeyTuple() + " >= " + Placeholders(position_.size()) + " " +
+    const auto sKept = Prepared(Select() + "WHERE " + KeyTuple() + " >= " + Placeholders(position_.size()) + " " +
                        Order(true) + "LIMIT ? OFFSET ?");
+    Statement& s = *sKept;
     int next = BindPosition(s, 1);
     s.Bind(next, static_cast<std::int64_t>(count));
     s.Bind(next + 1, static_cast<std::int64_t>(offset));
@@ -732,16 +730,18 @@ std::vector<TRecord> TableFile::RowsContaining(int fieldIndex, const std::string
     std::vector<std::int64_t> rowids;
     {
         // instr compares bytes: the match is case-sensitive whatever the column's collation.
-        auto& s = Prepared("SELECT rowid FROM records WHERE instr(" +
+        const auto sKept = Prepared("SELECT rowid FROM records WHERE instr(" +
                            QuoteIdentifier(schema_.Fields[static_cast<size_t>(fieldIndex)].Name) + ", ?) > 0 " +
                            Order(true));
+        Statement& s = *sKept;
         ResetGuard g(s);
         s.Bind(1, text);
         while (s.Step()) rowids.push_back(s.ColumnInt(0));
     }
     std::vector<TRecord> rows;
     rows.reserve(rowids.size());
-    auto& read = Prepared(Select() + "WHERE rowid = ?");
+    const auto readKept = Prepared(Select() + "WHERE rowid = ?");
+    Statement& read = *readKept;
     for (std::int64_t rowid : rowids) {
         ResetGuard g(read);
         read.Bind(1, rowid);
@@ -755,7 +755,8 @@ bool TableFile::FindKey(const std::vector<TValue>& values, TRecord& out) {
     std::string where;
     for (size_t i = 0; i < values.size(); ++i)
         where += (i ? " AND " : "WHERE ") + QuoteIdentifier(schema_.Fields[keyIndex_[i]].Name) + " = ?";
-    auto& s = Prepared(Select() + where + " " + Order(true) + "LIMIT 1");
+    const auto sKept = Prepared(Select() + where + " " + Order(true) + "LIMIT 1");
+    Statement& s = *sKept;
     for (size_t i = 0; i < values.size(); ++i) s.Bind(static_cast<int>(i) + 1, values[i]);
     if (!FetchCurrent(s, out)) return false;
     recNo_ = 0;
@@ -768,8 +769,9 @@ bool TableFile::FindNearest(const std::vector<TValue>& values, TRecord& out) {
     for (size_t i = 0; i < values.size(); ++i)
         tuple += (i ? ", " : "(") + QuoteIdentifier(schema_.Fields[keyIndex_[i]].Name);
     tuple += ")";
-    auto& s = Prepared(Select() + "WHERE " + tuple + " >= " + Placeholders(values.size()) + " " + Order(true) +
+    const auto sKept = Prepared(Select() + "WHERE " + tuple + " >= " + Placeholders(values.size()) + " " + Order(true) +
                        "LIMIT 1");
+    Statement& s = *sKept;
     for (size_t i = 0; i < values.size(); ++i) s.Bind(static_cast<int>(i) + 1, values[i]);
     if (FetchCurrent(s, out)) {
         recNo_ = 0;
@@ -792,7 +794,8 @@ void TableFile::BindRecord(Statement& s, const TRecord& record) {
 }
 
 bool TableFile::ReadByRowid(std::int64_t rowid, TRecord& out) {
-    auto& s = Prepared(Select() + "WHERE rowid = ?");
+    const auto sKept = Prepared(Select() + "WHERE rowid = ?");
+    Statement& s = *sKept;
     s.Bind(1, rowid);
     return FetchCurrent(s, out);
 }
@@ -800,7 +803,8 @@ bool TableFile::ReadByRowid(std::int64_t rowid, TRecord& out) {
 void TableFile::Insert(const TRecord& record, TRecord& out) {
     std::string cols;
     for (const auto& f : schema_.Fields) cols += (cols.empty() ? "" : ", ") + QuoteIdentifier(f.Name);
-    auto& s = Prepared("INSERT INTO records (" + cols + ") VALUES " + Placeholders(schema_.Fields.size()));
+    const auto sKept = Prepared("INSERT INTO records (" + cols + ") VALUES " + Placeholders(schema_.Fields.size()));
+    Statement& s = *sKept;
     {
         ResetGuard g(s);
         BindRecord(s, record);
@@ -814,7 +818,8 @@ int TableFile::InsertMissing(const std::vector<TRecord>& records) {
     std::string cols;
     for (const auto& f : schema_.Fields) cols += (cols.empty() ? "" : ", ") + QuoteIdentifier(f.Name);
     // The primary key's own collation decides what is missing: text keys ignore case.
-    auto& s = Prepared("INSERT OR IGNORE INTO records (" + cols + ") VALUES " + Placeholders(schema_.Fields.size()));
+    const auto sKept = Prepared("INSERT OR IGNORE INTO records (" + cols + ") VALUES " + Placeholders(schema_.Fields.size()));
+    Statement& s = *sKept;
     int inserted = 0;
     try {
         for (const TRecord& record : records) {
@@ -841,13 +846,15 @@ std::int64_t TableFile::RowStillAsRead(const TRecord& original) {
     TRecord stored;
     bool found = false;
     if (keyIndex_.empty()) {
-        auto& s = Prepared(Select() + "WHERE rowid = ?");
+        const auto sKept = Prepared(Select() + "WHERE rowid = ?");
+        Statement& s = *sKept;
         ResetGuard g(s);
         s.Bind(1, rowid_);
         if ((found = s.Step())) stored = ReadRow(s, &rowid);
     } else {
         // Row ids of deleted rows come back for new ones: the key names the record.
-        auto& s = Prepared(Select() + "WHERE " + KeyTuple() + " = " + Placeholders(keyIndex_.size()));
+        const auto sKept = Prepared(Select() + "WHERE " + KeyTuple() + " = " + Placeholders(keyIndex_.size()));
+        Statement& s = *sKept;
         ResetGuard g(s);
         for (size_t k = 0; k < keyIndex_.size(); ++k) {
             TValue v = static_cast<size_t>(keyIndex_[k]) < original.size() ? original[keyIndex_[k]] : TValue{};
@@ -865,7 +872,8 @@ std::int64_t TableFile::RowStillAsRead(const TRecord& original) {
 void TableFile::Update(const TRecord& original, const TRecord& record, TRecord& out) {
     std::string set;
     for (const auto& f : schema_.Fields) set += (set.empty() ? "" : ", ") + QuoteIdentifier(f.Name) + " = ?";
-    auto& s = Prepared("UPDATE records SET " + set + " WHERE rowid = ?");
+    const auto sKept = Prepared("UPDATE records SET " + set + " WHERE rowid = ?");
+    Statement& s = *sKept;
     std::int64_t rowid = 0;
     {
         sqlite::WriteTransaction writing(db_);
@@ -883,7 +891,8 @@ void TableFile::Update(const TRecord& original, const TRecord& record, TRecord& 
 }
 
 bool TableFile::Delete(const TRecord& original, TRecord& out) {
-    auto& s = Prepared("DELETE FROM records WHERE rowid = ?");
+    const auto sKept = Prepared("DELETE FROM records WHERE rowid = ?");
+    Statement& s = *sKept;
     {
         sqlite::WriteTransaction writing(db_);
         const std::int64_t rowid = RowStillAsRead(original);
@@ -907,8 +916,9 @@ bool TableFile::Resync(TRecord& out) {
     if (keyIndex_.empty()) {
         if (ReadByRowid(rowid_, out)) return true;
     } else {
-        auto& s = Prepared(Select() + "WHERE " + KeyTuple() + " >= " + Placeholders(position_.size()) + " " +
+        const auto sKept = Prepared(Select() + "WHERE " + KeyTuple() + " >= " + Placeholders(position_.size()) + " " +
                            Order(true) + "LIMIT 1");
+        Statement& s = *sKept;
         BindPosition(s, 1);
         if (FetchCurrent(s, out)) return true;
     }

@@ -21,8 +21,8 @@ public:
     static void Create(const std::string& path, const TTableSchema& schema);
 
     const TTableSchema& Schema() const { return schema_; }
-    // Makes the missing secondary indexes (and the planner's statistics);
-    // a file that cannot be written is left as it is. Unknown fields raise.
+    // Makes the missing secondary indexes; a file that cannot be written is
+    // left as it is. Unknown fields raise.
     void EnsureIndexes(const std::vector<std::vector<std::string>>& indexes);
 
     bool First(TRecord& out);
@@ -58,7 +58,8 @@ public:
 private:
     void ReadSchema(const std::string& path);
     void CheckKeyTypes(const std::string& path, bool readOnly, CheckedKeys* keyChecks);
-    sqlite::Statement& Prepared(const std::string& sql);
+    // The connection's statement for sql (sqlite::Connection::Prepared).
+    std::shared_ptr<sqlite::Statement> Prepared(const std::string& sql);
     std::string Select() const;  // "SELECT rowid, <fields> FROM records "
     std::string KeyTuple() const;
     std::string Order(bool ascending) const;
@@ -88,7 +89,6 @@ private:
     sqlite::Connection db_;
     TTableSchema schema_;
     std::vector<int> keyIndex_;  // field index of each key field
-    std::map<std::string, sqlite::Statement> cache_;
     bool readOnly_ = false;
     std::unique_ptr<sqlite::WriteTransaction> transaction_;
     std::unique_ptr<sqlite::ReadTransaction> reading_;  // the transaction of a read-only file

@@ -25,6 +25,7 @@
 #include "setupwizard/pages/EndPages.h"
 #include "setupwizard/pages/TextPages.h"
 #include "testkit/files/TempDir.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/servers/LocalServers.h"
 
 using namespace setupwizard;

@@ -13,6 +13,7 @@
 #include "setupwizard/entry/SetupEntry.h"
 #include "setupwizard/framework/Placement.h"
 #include "testkit/files/TempDir.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/wizard/WizardDriver.h"
 
 using namespace setupwizard;

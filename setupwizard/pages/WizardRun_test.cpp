@@ -15,6 +15,7 @@
 #include "setupwizard/pages/WizardUnits.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "testkit/wizard/WizardDriver.h"
 
 using namespace setupwizard;

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "installer/base/services/AppServices.h"
 #include "installer/install/DisketteShelf.h"
 #include "platform/windows/sysroot/SystemRoot.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 
 namespace installer::testing {
 

@@ -2,10 +2,8 @@
 // What the setup engine asks of the application around it: message boxes,
 // the disk prompt, the busy cursor, letting pending window messages run,
 // ending the program and starting a program. The setup program installs the
-// Qt implementation; tests install a RecordingAppServices.
-#include <deque>
+// Qt implementation; tests install a recording one of the test kit.
 #include <exception>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +44,8 @@ public:
     static AppServices& Current();
     // Installs services (not owned); nullptr restores the fallback.
     static void Install(AppServices* services);
+    // The installed services; nullptr while the fallback serves.
+    static AppServices* Installed();
 };
 
 // Shorthand for AppServices::Current().
@@ -58,48 +58,6 @@ public:
     ~BusyCursor() { Services().EndBusy(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-// Records every request in Trace and answers message boxes from a queue.
-// Installs itself for its lifetime.
-class RecordingAppServices : public AppServices {
-public:
-    RecordingAppServices();
-    ~RecordingAppServices() override;
-
-    struct Box {
-        std::string text;
-        platform::MsgIcon icon;
-        int buttons;
-    };
-    std::vector<Box> Boxes;
-    // One line per request: "box: <text>", "disk: <text>", "busy", "idle",
-    // "terminate", "start: <program> <args>|hide" ... (processing of
-    // pending messages is counted, not traced).
-    std::vector<std::string> Trace;
-    int ProcessMessagesCalls = 0;
-    int BusyDepth = 0;
-    // Answers in order; empty: the first button of the set (OK for the disk prompt).
-    std::deque<int> Answers;
-    // Runs on every ProcessMessages, as a user's click would.
-    std::function<void()> OnProcessMessages;
-    // Whether StartProgram reports success.
-    bool StartSucceeds = true;
-
-    int ShowMessage(const std::string& text, platform::MsgIcon icon, int buttons) override;
-    bool PromptForDisk(const std::string& text) override;
-    void BeginBusy() override;
-    void EndBusy() override;
-    void ProcessMessages() override;
-    void Terminate() override;
-    bool Terminated() const override { return terminated_; }
-    bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      ShowCommand show) override;
-
-private:
-    int Answer(int buttons);
-    AppServices* previous_ = nullptr;
-    bool terminated_ = false;
 };
 
 }  // namespace installer

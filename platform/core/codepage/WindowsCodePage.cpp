@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/runtime/Codepage.h"
+#include "platform/core/runtime/LegacyText.h"
 
 namespace platform {
 
@@ -132,16 +133,24 @@ std::optional<std::string> Iconv(const std::string& to, const std::string& from,
 
 bool KnowsCodePage(int codePage) { return codePage == 1252 || ConverterOf(codePage).Known(); }
 
-std::optional<std::string> DecodeCodePage(std::string_view bytes, int codePage) {
-    if (codePage == 1252) return Cp1252ToUtf8(std::string(bytes));
+CodePageText DecodeCodePage(std::string_view bytes, int codePage) {
+    if (codePage == 1252) return {Cp1252ToUtf8(std::string(bytes))};
     const Converter c = ConverterOf(codePage);
     if (!c.qtName.empty()) {
         QStringDecoder decoder(c.qtName.c_str(), QStringConverter::Flag::Stateless);
         const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        return text.toStdString();
+        return {text.toStdString()};
     }
-    if (!c.iconvName.empty()) return Iconv("UTF-8", c.iconvName, bytes, true);
-    return std::nullopt;
+    if (!c.iconvName.empty())
+        if (std::optional<std::string> text = Iconv("UTF-8", c.iconvName, bytes, true)) return {std::move(*text)};
+    return {Cp1252ToUtf8(std::string(bytes)), false};
+}
+
+std::string DecodeLegacyText(const std::string& bytes, int codePage) {
+    const TextEncoding encoding = DetectTextEncoding(bytes);
+    const std::string_view text = std::string_view(bytes).substr(BomSize(encoding));
+    if (encoding != TextEncoding::LegacyCodePage) return DecodeText(text, encoding);
+    return DecodeCodePage(text, codePage).utf8;
 }
 
 std::optional<std::string> EncodeCodePage(const std::string& utf8, int codePage) {
@@ -163,7 +172,7 @@ std::optional<std::string> EncodeCodePage(const std::string& utf8, int codePage)
         } else {
             bytes = Iconv(c.iconvName, "UTF-8", one, false);
         }
-        if (!bytes || bytes->empty() || DecodeCodePage(*bytes, codePage) != one) return std::nullopt;
+        if (!bytes || bytes->empty() || DecodeCodePage(*bytes, codePage).utf8 != one) return std::nullopt;
         out += *bytes;
     }
     return out;

@@ -94,7 +94,7 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
     out.reserve(bytes.size() + bytes.size() / 4);
     for (unsigned char b : bytes) {
         char32_t c = b;
-        if (b >= 0x80 && b < 0xA0) c = kHigh[b - 0x80] ? kHigh[b - 0x80] : U'?';
+        if (b >= 0x80 && b < 0xA0) c = kHigh[b - 0x80] ? kHigh[b - 0x80] : 0xFFFD;
         AppendUtf8(out, c);
     }
     return out;

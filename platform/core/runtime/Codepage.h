@@ -1,6 +1,8 @@
 #pragma once
-// Single-byte Windows code pages used where text crosses into the HTML
-// viewer or out of legacy files. Characters outside the code page become '?'.
+// Windows-1252 where text crosses into the HTML viewer or out of legacy
+// files, and UTF-8. Characters outside the code page become '?' on the way
+// in; bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// become U+FFFD on the way out, never a character the text did not hold.
 #include <cstddef>
 #include <string>
 

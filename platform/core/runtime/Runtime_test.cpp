@@ -90,3 +90,26 @@ TEST(Count, OnlyWholeNumbersThatOneMoreStillFits) {
     for (const char* bad : {"", "two", "-1", "2147483647", "2147483648", "99999999999999999999", "1.5", "0x10", "12abc"})
         EXPECT_EQ(platform::ParseCount(bad), std::nullopt) << bad;
 }
+
+#include <array>
+
+#include "platform/core/runtime/LittleEndian.h"
+
+TEST(LittleEndian, HighBytesReadAsUnsignedAndWritesLandWhereReadsLook) {
+    // A char buffer with bytes above 0x7F: no sign may spread into the value.
+    const std::string bytes = "\x01\xFF\xFE\xFF\xFF\x80";
+    EXPECT_EQ(ReadU16LE(bytes, 0), 0xFF01);
+    EXPECT_EQ(ReadU32LE(bytes, 1), 0xFFFFFEFFu);
+    EXPECT_EQ(ReadI32LE(bytes, 2), static_cast<std::int32_t>(0x80FFFFFE));
+    EXPECT_EQ(ReadI32LE(std::string("\xFF\xFF\xFF\xFF"), 0), -1);
+
+    std::array<std::uint8_t, 12> out{};
+    WriteI32LE(out, 1, -2);
+    WriteU16LE(out, 5, 0xBEEF);
+    WriteU32LE(out, 7, 0x12345678);
+    EXPECT_EQ(out, (std::array<std::uint8_t, 12>{0, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xBE, 0x78, 0x56, 0x34, 0x12, 0}));
+    WriteU64LE(out, 0, 0x0102030405060708ull);
+    EXPECT_EQ(ReadU64LE(out, 0), 0x0102030405060708ull);
+    EXPECT_EQ(out[0], 0x08);
+    EXPECT_EQ(ReadI32LE(out, 8), 0x00123456);  // the 64-bit write kept to its eight bytes
+}

@@ -17,6 +17,46 @@ std::string TrimBy(std::string_view s, Trimmed trimmed) {
     return std::string(s.substr(b, e - b));
 }
 
+struct IntegerSyntax {
+    bool leadingSpaces;  // spaces before the sign skipped
+    bool zeroX;          // "0x" as well as '$' opens hexadecimal digits
+    bool hexBits;        // unsigned hexadecimal above INT32_MAX wraps to negative
+};
+
+// Stages: blanks, sign, radix prefix, digits (at least one, nothing after),
+// then the range of the rule.
+std::optional<std::int32_t> ParseBySyntax(std::string_view s, IntegerSyntax syntax) {
+    std::size_t i = 0;
+    if (syntax.leadingSpaces)
+        while (i < s.size() && s[i] == ' ') ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    int base = 10;
+    if (i < s.size() && s[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (syntax.zeroX && i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= s.size()) return std::nullopt;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return std::nullopt;
+        v = v * base + d;
+        if (v > 0x100000000LL) return std::nullopt;  // past every rule's range; keeps v from overflowing
+    }
+    if (negative) v = -v;
+    if (syntax.hexBits && base == 16 && v > INT32_MAX && v <= 0xFFFFFFFFLL) v -= 0x100000000LL;
+    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
 bool IsWhitespace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
@@ -80,6 +120,14 @@ std::optional<std::int32_t> ParseInteger(std::string_view s) {
     const std::optional<std::int64_t> v = ParseInteger64(s);
     if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
     return static_cast<std::int32_t>(*v);
+}
+
+std::optional<std::int32_t> ParseDecimalOrDollarHex(std::string_view s) {
+    return ParseBySyntax(s, {.leadingSpaces = false, .zeroX = false, .hexBits = false});
+}
+
+std::optional<std::int32_t> ParseDecimalOrHexBits(std::string_view s) {
+    return ParseBySyntax(s, {.leadingSpaces = true, .zeroX = true, .hexBits = true});
 }
 
 }  // namespace platform

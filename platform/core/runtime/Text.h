@@ -37,4 +37,14 @@ bool LessIgnoringCase(std::string_view a, std::string_view b);
 std::optional<std::int64_t> ParseInteger64(std::string_view s);
 std::optional<std::int32_t> ParseInteger(std::string_view s);
 
+// A whole 32-bit integer as Pascal writes one: an optional sign, then
+// decimal digits or '$' and hexadecimal digits, nothing before or after;
+// nothing when the value does not fit 32 signed bits ("$80000000" does not).
+// Numbers in HTML attributes and image maps.
+std::optional<std::int32_t> ParseDecimalOrDollarHex(std::string_view s);
+// The same with leading spaces skipped, "0x" as well as '$' before
+// hexadecimal digits, and a hexadecimal number without a minus sign taken as
+// 32 bits ("$FFFFFFFF" is -1). Numbers in translation files.
+std::optional<std::int32_t> ParseDecimalOrHexBits(std::string_view s);
+
 }  // namespace platform

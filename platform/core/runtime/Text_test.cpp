@@ -53,3 +53,23 @@ TEST(Text, IntegersAreWholeDecimalNumbersThatFit) {
     EXPECT_EQ(ParseInteger64("9000000000"), 9000000000LL);
     EXPECT_FALSE(ParseInteger64("99999999999999999999").has_value());
 }
+
+// Page numbers and translation-file numbers follow two different rules; the
+// texts where they part show each keeps its own.
+TEST(Text, DollarHexAndHexBitsIntegersKeepTheirOwnRules) {
+    EXPECT_EQ(ParseDecimalOrDollarHex("-42"), -42);
+    EXPECT_EQ(ParseDecimalOrDollarHex("$1F"), 31);
+    for (const char* bad : {"", "+", "12a", "99999999999999999999999", "2147483648"})
+        EXPECT_FALSE(ParseDecimalOrDollarHex(bad).has_value()) << bad;
+    EXPECT_EQ(ParseDecimalOrDollarHex("-2147483648"), INT32_MIN);
+
+    const std::pair<const char*, std::optional<std::int32_t>> parted[] = {
+        {" 12", 12}, {"0x1f", 31}, {"$FFFFFFFF", -1}, {"$80000000", INT32_MIN}};
+    for (const auto& [text, hexBits] : parted) {
+        EXPECT_FALSE(ParseDecimalOrDollarHex(text).has_value()) << text;
+        EXPECT_EQ(ParseDecimalOrHexBits(text), hexBits) << text;
+    }
+    EXPECT_EQ(ParseDecimalOrHexBits("-$10"), -16);
+    for (const char* bad : {"", "0x", "$", "12 ", "2147483648", "-$FFFFFFFF", "$100000000", "x4"})
+        EXPECT_FALSE(ParseDecimalOrHexBits(bad).has_value()) << bad;
+}

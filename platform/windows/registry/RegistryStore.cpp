@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/hostio/ReplaceLock.h"
 #include "platform/core/runtime/Codepage.h"
@@ -218,19 +219,13 @@ void RegistryStore::refresh(Hive& h) {
     }
 }
 
-namespace {
-std::function<void(const fs::path&)>& BeforeSave() {
-    static std::function<void(const fs::path&)> hook;
-    return hook;
-}
-}  // namespace
-
-void RegistryStore::SetBeforeSave(std::function<void(const fs::path&)> hook) { BeforeSave() = std::move(hook); }
-
 bool RegistryStore::save(Hive& h) {
     if (&h == batched_) return true;  // saved at the batch's commit
     try {
-        if (BeforeSave()) BeforeSave()(h.file);
+        if (HostCallFails(HostCall::RegistrySave, h.file.string())) {
+            h.loaded = false;  // nothing written: the file keeps the text before the change
+            return false;
+        }
         WriteFileAtomically(h.file, PrintRegedit4(*h.tree, RegRootName(h.root)));
     } catch (const Exception&) {
         h.loaded = false;  // read back what the file still holds
@@ -241,6 +236,12 @@ bool RegistryStore::save(Hive& h) {
 }
 
 std::optional<RegistryStore::Target> RegistryStore::target(RegRoot root, const std::string& key) {
+    Target t = locate(root, key);
+    if (t.hive) refresh(*t.hive);
+    return t;
+}
+
+RegistryStore::Target RegistryStore::locate(RegRoot root, const std::string& key) {
     Target t;
     t.path = splitKey(key);
     auto below = [&](Hive* h, const char* prefix) {
@@ -254,9 +255,8 @@ std::optional<RegistryStore::Target> RegistryStore::target(RegRoot root, const s
     case RegRoot::ClassesRoot: below(machine_.get(), "SOFTWARE\\Classes"); break;
     case RegRoot::CurrentConfig: below(machine_.get(), "System\\CurrentControlSet\\Hardware Profiles\\Current"); break;
     case RegRoot::Users:
-    case RegRoot::DynData: return t;
+    case RegRoot::DynData: break;
     }
-    refresh(*t.hive);
     return t;
 }
 
@@ -271,12 +271,27 @@ RegKeyNode* findNode(RegKeyNode* node, const std::vector<std::string>& path) {
 }
 }  // namespace
 
-bool RegistryStore::writable(const Target& t) const {
+std::vector<std::pair<RegistryStore::Hive*, std::string>> RegistryStore::failingKeys() {
+    std::vector<std::pair<Hive*, std::string>> keys;
+    for (const std::string& armed : HostFaultPaths(HostCall::RegistryWrite)) {
+        const std::size_t cut = armed.find('\\');
+        const std::string rootName = AsciiUpper(armed.substr(0, cut));
+        for (int n = 0; n <= 5; ++n) {
+            const RegRoot root = static_cast<RegRoot>(n);
+            if (RegRootName(root) != rootName) continue;
+            Target t = locate(root, cut == std::string::npos ? std::string() : armed.substr(cut + 1));
+            if (t.hive) keys.emplace_back(t.hive, upperPath(t.path));
+        }
+    }
+    return keys;
+}
+
+bool RegistryStore::writable(const Target& t) {
     if (!t.hive || !t.hive->loadError.empty()) return false;
-    int hive = static_cast<int>(t.hive->root);
-    for (size_t n = 0; n <= t.path.size(); ++n) {
-        std::vector<std::string> prefix(t.path.begin(), t.path.begin() + static_cast<std::ptrdiff_t>(n));
-        if (failing_.count({hive, upperPath(prefix)})) return false;
+    const std::string path = upperPath(t.path) + "\\";
+    for (const auto& [hive, key] : failingKeys()) {
+        // The armed key is the target or one of its parents.
+        if (hive == t.hive && (key.empty() || path.compare(0, key.size() + 1, key + "\\") == 0)) return false;
     }
     return true;
 }
@@ -314,8 +329,8 @@ bool RegistryStore::DeleteKey(RegRoot root, const std::string& key) {
     if (!t->hive || t->path.empty() || !writable(*t)) return false;
     // A failing key anywhere in the tree keeps the whole tree.
     std::string below = upperPath(t->path) + "\\";
-    for (const auto& [hive, path] : failing_)
-        if (hive == static_cast<int>(t->hive->root) && path.compare(0, below.size(), below) == 0) return false;
+    for (const auto& [hive, path] : failingKeys())
+        if (hive == t->hive && path.compare(0, below.size(), below) == 0) return false;
     std::vector<std::string> parentPath(t->path.begin(), t->path.end() - 1);
     RegKeyNode* parent = findNode(t->hive->tree.get(), parentPath);
     if (!parent || parent->subkeys.erase(t->path.back()) == 0) return false;
@@ -443,13 +458,6 @@ bool RegistryStore::WriteFloat(RegRoot root, const std::string& key, const std::
     v.data.assign(reinterpret_cast<const char*>(&value), sizeof value);
     return SetValue(root, key, v);
 }
-
-void RegistryStore::FailWritesAt(RegRoot root, const std::string& key) {
-    auto t = target(root, key);
-    if (t->hive) failing_.insert({static_cast<int>(t->hive->root), upperPath(t->path)});
-}
-
-void RegistryStore::ClearWriteFailures() { failing_.clear(); }
 
 std::string RegistryStore::ExportText(RegRoot hive) {
     Hive& h = hive == RegRoot::CurrentUser ? *user_ : *machine_;

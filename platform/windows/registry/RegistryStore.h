@@ -17,14 +17,15 @@
 // Every change is a read-modify-write of the hive file held under a lock
 // that other processes changing the same root wait for, so two programs
 // writing at once lose nothing. UpdateLock holds it across several calls.
+//
+// Tests fail a save or the writes below a key through HostFault.h
+// (HostCall::RegistrySave, HostCall::RegistryWrite).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -97,12 +98,6 @@ public:
     bool WriteInteger(RegRoot root, const std::string& key, const std::string& name, std::int32_t value);
     bool WriteFloat(RegRoot root, const std::string& key, const std::string& name, double value);
 
-    // For tests: every write to this key or below it fails (creating, deleting,
-    // setting or deleting values; deleting a tree that holds it), until
-    // ClearWriteFailures().
-    void FailWritesAt(RegRoot root, const std::string& key);
-    void ClearWriteFailures();
-
     // Holds the lock of the hive a root lives in for its lifetime, so that a
     // read and the write depending on it (a counter's increment) are one step
     // for other processes too. Calls of this store nest inside it; the store
@@ -141,10 +136,6 @@ public:
         bool open_ = true;
     };
 
-    // For tests: called in every process before each hive save, with the
-    // hive file (a test's child process may end there, as a kill would).
-    static void SetBeforeSave(std::function<void(const std::filesystem::path&)> hook);
-
     // The REGEDIT4 text of a hive as it is saved: LocalMachine or CurrentUser.
     std::string ExportText(RegRoot hive);
     std::string LoadError(RegRoot hive);  // "" when the hive file was read well
@@ -157,8 +148,11 @@ private:
     Hive* hiveOf(RegRoot root);
     bool acquire();
     void release();
+    Target locate(RegRoot root, const std::string& key);  // no read of the hive file
     std::optional<Target> target(RegRoot root, const std::string& key);
-    bool writable(const Target& t) const;
+    // Keys armed to fail writes (HostCall::RegistryWrite), upper-cased below their hive.
+    std::vector<std::pair<Hive*, std::string>> failingKeys();
+    bool writable(const Target& t);
     void refresh(Hive& h);
     bool save(Hive& h);
 
@@ -167,7 +161,6 @@ private:
     std::optional<ReplaceLock> lock_;
     int lockDepth_ = 0;
     Hive* batched_ = nullptr;  // the hive whose saves wait for a Batch's Commit()
-    std::set<std::pair<int, std::string>> failing_;  // (hive, upper-cased full key path)
 };
 
 // The store of the current system root.

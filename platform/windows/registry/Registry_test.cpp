@@ -119,15 +119,22 @@ TEST_F(RegistryFixture, NamesIgnoreCaseKeepTheirSpellingAndEnumerateSorted) {
 TEST_F(RegistryFixture, InjectedWriteFailuresAndDamagedFilesLoseNothing) {
     ASSERT_TRUE(store.CreateKey(HKLM, "Software\\Locked"));
     ASSERT_TRUE(store.WriteString(HKLM, "Software\\Locked", "v", "old"));
+    ASSERT_TRUE(store.CreateKey(RegRoot::ClassesRoot, ".locked"));
     std::string before = hklmFile();
-    store.FailWritesAt(HKLM, "SOFTWARE\\LOCKED");
-    EXPECT_FALSE(store.WriteString(HKLM, "Software\\Locked", "v", "new"));
-    EXPECT_FALSE(store.CreateKey(HKLM, "Software\\Locked\\Sub"));
-    EXPECT_FALSE(store.DeleteValue(HKLM, "Software\\Locked", "v"));
-    EXPECT_FALSE(store.DeleteKey(HKLM, "Software\\Locked"));
-    EXPECT_TRUE(store.CreateKey(HKLM, "Software\\Other"));
-    EXPECT_EQ(store.ReadString(HKLM, "Software\\Locked", "v").value(), "old");
-    store.ClearWriteFailures();
+    {
+        ScopedHostFault locked(HostCall::RegistryWrite, "hkey_local_machine\\SOFTWARE\\LOCKED");
+        FailHostCallsBelow(HostCall::RegistryWrite, "HKEY_CLASSES_ROOT\\.Locked");
+        EXPECT_FALSE(store.WriteString(HKLM, "Software\\Locked", "v", "new"));
+        EXPECT_FALSE(store.CreateKey(HKLM, "Software\\Locked\\Sub"));
+        EXPECT_FALSE(store.DeleteValue(HKLM, "Software\\Locked", "v"));
+        EXPECT_FALSE(store.DeleteKey(HKLM, "Software\\Locked"));
+        EXPECT_FALSE(store.WriteString(HKLM, "Software\\Classes\\.LOCKED", "", "x"));
+        EXPECT_FALSE(store.DeleteKey(HKLM, "Software\\Classes"));  // holds an armed key
+        EXPECT_TRUE(store.CreateKey(HKLM, "Software\\Other"));
+        EXPECT_TRUE(store.WriteString(HKLM, "Software", "v", "x"));  // a parent stays writable
+        EXPECT_EQ(store.ReadString(HKLM, "Software\\Locked", "v").value(), "old");
+        EXPECT_FALSE(store.KeyExists(HKLM, "Software\\Locked\\Sub"));
+    }
     EXPECT_TRUE(store.WriteString(HKLM, "Software\\Locked", "v", "new"));
 
     // A file changed by someone else is read again; a damaged one is never overwritten.
@@ -289,7 +296,7 @@ TEST_F(RegistryFixture, ASaveOnAFailingDeviceKeepsTheOldHive) {
     ASSERT_TRUE(store.CreateKey(HKLM, "Software\\Vorel"));
     ASSERT_TRUE(store.WriteString(HKLM, "Software\\Vorel", "Path", "C:\\Old"));
     const std::string before = hklmFile();
-    for (HostCall call : {HostCall::Write, HostCall::Sync, HostCall::Close, HostCall::Rename}) {
+    for (HostCall call : {HostCall::Write, HostCall::Sync, HostCall::Close, HostCall::Rename, HostCall::RegistrySave}) {
         ScopedHostFault fault(call, 1, EIO);
         EXPECT_FALSE(store.WriteString(HKLM, "Software\\Vorel", "Path", "C:\\New"));
         EXPECT_EQ(hklmFile(), before);
@@ -305,7 +312,11 @@ TEST_F(RegistryFixture, ABatchIsSavedWholeOrNotAtAllAndAKilledSavesFileGoesAtThe
     ASSERT_TRUE(store.WriteString(HKLM, "Software\\Vorel", "Count", "2"));
     const std::string before = hklmFile();
     int saves = 0;
-    RegistryStore::SetBeforeSave([&](const std::filesystem::path&) { ++saves; });
+    std::string savedHive;
+    SetHostCallHook(HostCall::RegistrySave, [&](const std::string& hive) {
+        ++saves;
+        savedHive = hive;
+    });
     {
         RegistryStore::Batch batch(store, HKLM);
         EXPECT_TRUE(store.WriteString(HKLM, "Software\\Vorel", "Count", "1"));
@@ -333,7 +344,8 @@ TEST_F(RegistryFixture, ABatchIsSavedWholeOrNotAtAllAndAKilledSavesFileGoesAtThe
         EXPECT_TRUE(batch.Commit());
     }
     EXPECT_EQ(saves, 1);
-    RegistryStore::SetBeforeSave(nullptr);
+    EXPECT_EQ(savedHive, RegistryStore::HiveFileName(dir.Path(), HKLM).string());
+    SetHostCallHook(HostCall::RegistrySave, nullptr);
     RegistryStore reread(dir.Path());
     EXPECT_EQ(reread.ReadString(HKLM, "Software\\Vorel", "Count"), "1");
     EXPECT_TRUE(reread.KeyExists(HKLM, "Software\\Vorel\\Done"));
@@ -452,7 +464,7 @@ TEST_F(RegistryFixture, ClassLibraryRegistryObject) {
     EXPECT_TRUE(reg.CreateKey("Software\\A\\B"));
     EXPECT_TRUE(reg.CreateKey("\\Software\\A\\C"));
     EXPECT_FALSE(reg.HasCurrentKey());
-    reg.Store().FailWritesAt(HKLM, "Software\\A\\D");
+    FailHostCallsBelow(HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE\\Software\\A\\D");
     try {
         reg.CreateKey("Software\\A\\D");
         FAIL();
@@ -460,7 +472,7 @@ TEST_F(RegistryFixture, ClassLibraryRegistryObject) {
         EXPECT_EQ(e.Message(), "Failed to create key Software\\A\\D");
     }
     EXPECT_FALSE(reg.DeleteKey("Software\\A"));  // the failing key below keeps the tree
-    reg.Store().ClearWriteFailures();
+    ClearHostFaults();
     EXPECT_TRUE(reg.DeleteKey("Software\\A"));
     EXPECT_FALSE(reg.KeyExists("Software\\A\\B"));
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/registry/RegistryStore.h"
@@ -236,14 +237,14 @@ TEST_F(RestartFixture, RunOnceValuesAreTakenTogetherAndEveryOneIsAccountedFor) {
     }
     { std::ofstream(dir.Path() / "HKLM.reg", std::ios::binary) << hive; }
 
-    reg.FailWritesAt(RegRoot::LocalMachine, runOnceKey);
+    FailHostCallsBelow(HostCall::RegistryWrite, "HKEY_LOCAL_MACHINE\\" + runOnceKey);
     int ran = 0;
     RestartReport report = SimulateRestart([&](const RunOnceCommand&) { return ++ran, true; });
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(report.failed, std::vector<std::string>{"HKEY_LOCAL_MACHINE\\" + runOnceKey +
                                                       " (the commands could not be removed; none ran)"});
     EXPECT_EQ(reg.ValueNames(RegRoot::LocalMachine, runOnceKey).size(), kCommands + 1u);
-    reg.ClearWriteFailures();
+    ClearHostFault(HostCall::RegistryWrite);
 
     std::vector<std::string> seen;
     report = SimulateRestart([&](const RunOnceCommand& command) {

@@ -80,8 +80,7 @@ public:
     void Bytes(const char* field, const std::string& value) { table_.FieldByName(field).SetAsBytes(value); }
     void End() { table_.Post(); }
     // Opening again with the schema's indexes builds them over the written
-    // records at once (faster than keeping them through every insert) and
-    // gives the planner its statistics.
+    // records at once (faster than keeping them through every insert).
     ~TableWriter() {
         table_.Close();
         table_.Indexes = vorel::SchemaOf(table_.TableName).Indexes;

@@ -15,6 +15,7 @@
 #include "setupwizard/entry/SetupEntry.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/ShippedLinksSetup.h"
+#include "testkit/installer/services/RecordingAppServices.h"
 #include "tools/setup-unattended/run/Diskettes.h"
 #include "tools/setup-unattended/run/Unattended.h"
 
