@@ -20,6 +20,7 @@
 #include "platform/core/runtime/Text.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "testkit/files/SysrootFiles.h"
+#include "testkit/support/EndedAtSave.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/BdeTestSetup.h"
 #include "testkit/installer/services/RecordingAppServices.h"
@@ -352,31 +353,12 @@ const std::string kSharedDlls = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\S
 const std::string kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr auto kMachine = platform::RegRoot::LocalMachine;
 
-// Ends this process at its n-th registry save from now, as a kill there would.
-void EndAtSave(int n) {
-    auto saves = std::make_shared<int>(0);
-    platform::SetHostCallHook(platform::HostCall::RegistrySave, [n, saves](const std::string&) {
-        if (++*saves == n) ::_exit(9);
-    });
-}
-
 // Runs step in a child process ended at its n-th registry save; false when
 // the step finished before (no save left to end at).
 bool EndedAtSave(int n, const std::function<void()>& step) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        EndAtSave(n);
-        try {
-            step();
-        } catch (...) {
-            ::_exit(2);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9)) << status;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 9;
+    const platform::testing::StepEnd end = platform::testing::RunEndedAtSave(n, step);
+    EXPECT_NE(end, platform::testing::StepEnd::Failed);
+    return end == platform::testing::StepEnd::EndedAtSave;
 }
 
 // The product with the engine, from the archive built before unless build.

@@ -20,6 +20,7 @@
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/ShippedLinksSetup.h"
 #include "testkit/installer/services/RecordingAppServices.h"
+#include "testkit/support/EndedAtSave.h"
 #include "testkit/support/ErrorOf.h"
 
 namespace installer {
@@ -84,13 +85,9 @@ protected:
 };
 
 // The test hooks of the registry and the host, called only here.
-void StopAtSave(int n) {
-    // The hook is called through a copy: the count lives beside it.
-    auto saves = std::make_shared<int>(0);
-    platform::SetHostCallHook(platform::HostCall::RegistrySave, [n, saves](const std::string&) {
-        if (++*saves == n) ::_exit(9);
-    });
-}
+using platform::testing::RunEndedAtSave;
+using platform::testing::StepEnd;
+
 void FailRegistryWritesAt(const std::string& key) {
     platform::FailHostCallsBelow(platform::HostCall::RegistryWrite,
                                  key.empty() ? "HKEY_LOCAL_MACHINE" : "HKEY_LOCAL_MACHINE\\" + key);
@@ -390,22 +387,9 @@ TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
         platform::TempRootDir other;
         platform::ScopedSystemRoot here(other.Path());
         TwoProductsShareTheEngine();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            StopAtSave(n);
-            try {
-                UninstallProduct("Tool");
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 0) break;  // no save left to be killed at
-        ASSERT_EQ(WEXITSTATUS(status), 9);
+        const StepEnd end = RunEndedAtSave(n, [] { UninstallProduct("Tool"); });
+        if (end == StepEnd::Finished) break;  // no save left to be killed at
+        ASSERT_EQ(end, StepEnd::EndedAtSave);
         ++kills;
         ExpectFinishableFromTheInstallation("Tool", "killed at save " + std::to_string(n));
         const UninstallResult rerun = UninstallProduct("Tool");
@@ -464,23 +448,10 @@ TEST_F(Uninstaller, AKilledUninstallThenAReinstallOrAnotherProductLeaveTheOthers
             Sequence sequence{reinstall, {}, {}};
             run(sequence,
                 [&] {
-                    const pid_t child = ::fork();
-                    ASSERT_GE(child, 0);
-                    if (child == 0) {
-                        StopAtSave(n);
-                        try {
-                            UninstallProduct("Tool");
-                        } catch (...) {
-                            ::_exit(2);
-                        }
-                        ::_exit(0);
-                    }
-                    int status = 0;
-                    ASSERT_EQ(::waitpid(child, &status, 0), child);
-                    ASSERT_TRUE(WIFEXITED(status));
-                    finished = WEXITSTATUS(status) == 0;
+                    const StepEnd end = RunEndedAtSave(n, [] { UninstallProduct("Tool"); });
+                    finished = end == StepEnd::Finished;
                     if (!finished) {
-                        ASSERT_EQ(WEXITSTATUS(status), 9);
+                        ASSERT_EQ(end, StepEnd::EndedAtSave);
                         ExpectFinishableFromTheInstallation("Tool", when);
                     }
                 },
