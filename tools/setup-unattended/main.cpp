@@ -20,7 +20,8 @@
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
+    // A root must be named first: "--help" or any other option there is no folder to install into.
+    if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: setup-unattended ROOT [--cancel] [--shots DIR] [--screen WxH] [--build-only]\n"
                              "                        [--to-diskettes | --from-diskettes SET]\n");
         return 2;

@@ -65,6 +65,9 @@ TEST(ReadmeInstall, TheSectionInstallsTheProductAndBuildsADistributionThatInstal
            << "keys=$!\ntrap 'kill $keys' EXIT\n";
     for (const std::string& command : commands)
         script << Replaced(command, kReadmeRoots, (scratch / "vorel-").string()) << "\n";
+    // A newcomer asking for help is shown the usage, not given a root named "--help".
+    script << "status=0\nbuild/bin/setup-unattended --help 2>/dev/null || status=$?\n"
+           << "[ \"$status\" -eq 2 ] && [ ! -e ./--help ] || { echo 'setup-unattended --help was taken for a root'; exit 1; }\n";
     // Then the installed program, started as the README says: it must still
     // be running, having told the user nothing, when it is stopped.
     std::ostringstream start;
