@@ -649,7 +649,14 @@ void TCustomInstallFile::Install() {
 
 void TCustomInstallFile::NotePlacing(const std::string& dest) {
     const std::string key = ProductKey(Context()) + kPlacing;
-    if (!HasNote(key, platform::AsciiUpper(dest))) RegWriteString(kMachine, key, platform::AsciiUpper(dest), "1");
+    const std::string name = platform::AsciiUpper(dest);
+    if (HasNote(key, name)) return;
+    // The key and its note in one save: the note is on disk before the file is.
+    platform::RegistryStore::Batch batch(platform::Registry(), platform::RegRoot::LocalMachine);
+    RegWriteString(kMachine, key, name, "1");
+    if (!batch.Commit())
+        throw EIRCannotWriteValue(
+            platform::Format("Cannot install into registry. Key: %s Ident: %s Value %s", {key, name, "1"}));
 }
 
 void TCustomInstallFile::Keep() {

@@ -1,6 +1,7 @@
 #include "platform/core/inifile/IniFile.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 
 #include "platform/core/hostio/HostIo.h"
@@ -152,11 +153,35 @@ size_t findKey(const Document& doc, const SectionRange& r, const std::string& ke
 
 }  // namespace
 
-IniFile::IniFile(std::filesystem::path hostPath) : path_(std::move(hostPath)) { RemoveKilledSaves(path_); }
+struct IniFile::Text {
+    FileStamp stamp;
+    Document doc;
+};
+
+// Readers on several threads may share one object.
+struct IniFile::Cache {
+    std::mutex mutex;
+    std::shared_ptr<const Text> text;
+};
+
+IniFile::IniFile(std::filesystem::path hostPath) : path_(std::move(hostPath)), cache_(std::make_shared<Cache>()) {
+    RemoveKilledSaves(path_);
+}
+
+// The stamp is taken before the read: a change in between only makes the
+// next call read the file again.
+std::shared_ptr<const IniFile::Text> IniFile::current() const {
+    const FileStamp now = StampOf(path_);
+    std::lock_guard lock(cache_->mutex);
+    if (!cache_->text || !(cache_->text->stamp == now))
+        cache_->text = std::make_shared<const Text>(Text{now, load(path_)});
+    return cache_->text;
+}
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
-    Document doc = load(path_);
+    const auto text = current();
+    const Document& doc = text->doc;
     SectionRange r = findSection(doc, section);
     if (!r.found) return defaultValue;
     size_t i = findKey(doc, r, key);
@@ -171,17 +196,19 @@ int IniFile::ReadInteger(const std::string& section, const std::string& key, int
 }
 
 bool IniFile::ValueExists(const std::string& section, const std::string& key) const {
-    Document doc = load(path_);
+    const auto text = current();
+    const Document& doc = text->doc;
     SectionRange r = findSection(doc, section);
     return r.found && findKey(doc, r, key) != std::string::npos;
 }
 
 bool IniFile::SectionExists(const std::string& section) const {
-    return findSection(load(path_), section).found;
+    return findSection(current()->doc, section).found;
 }
 
 std::vector<std::string> IniFile::ReadSections() const {
-    Document doc = load(path_);
+    const auto text = current();
+    const Document& doc = text->doc;
     std::vector<std::string> out;
     std::string name;
     for (const auto& l : doc.lines)
@@ -196,7 +223,8 @@ std::vector<std::string> IniFile::ReadSection(const std::string& section) const 
 }
 
 std::vector<std::string> IniFile::ReadSectionValues(const std::string& section) const {
-    Document doc = load(path_);
+    const auto text = current();
+    const Document& doc = text->doc;
     SectionRange r = findSection(doc, section);
     std::vector<std::string> out;
     if (!r.found) return out;

@@ -2,8 +2,9 @@
 // Windows-profile INI files as the profile functions read and write them:
 // sections and keys match ignoring case, the first match wins, values are
 // trimmed. A write creates the file, the section or the key as needed, keeps
-// every other line where it was and writes CR LF line ends. The file is read
-// again on every call, so several objects on one file never disagree.
+// every other line where it was and writes CR LF line ends. Every call reads
+// the file again once it changed on disk (another inode, size or time), so
+// several objects on one file never disagree.
 //
 // Text is UTF-8 inside; a file that is not valid UTF-8 is read as
 // Windows-1252. A write changes only the lines it touches: every other line
@@ -12,6 +13,7 @@
 // atomically, each read-modify-write under a lock that other processes
 // writing the same file wait for.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,13 @@ public:
     void EraseSection(const std::string& section);
 
 private:
+    struct Text;
+    // The file's text as last read, shared by copies of this object.
+    std::shared_ptr<const Text> current() const;
+
     std::filesystem::path path_;
+    struct Cache;
+    std::shared_ptr<Cache> cache_;
 };
 
 }  // namespace platform

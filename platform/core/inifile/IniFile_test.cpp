@@ -63,6 +63,22 @@ TEST(IniFile, WritesCreateKeepOrderAndUseCrLf) {
     EXPECT_EQ(bytesOf(p), "[One]\r\nb=two\r\nnew=x\r\n\r\n[Three]\r\nd=4\r\n");
 }
 
+TEST(IniFile, AReaderSeesEveryChangeMadeSinceItsLastRead) {
+    TempRootDir dir;
+    auto p = dir.Path() / "platform.ini";
+    writeBytes(p, "[Drives]\r\nA=1457664\r\n");
+    IniFile reader(p), writer(p);
+    EXPECT_EQ(reader.ReadString("Drives", "A", ""), "1457664");
+    writer.WriteString("Drives", "A", "1457665");  // same size, replaced by another object
+    EXPECT_EQ(reader.ReadString("Drives", "A", ""), "1457665");
+    writeBytes(p, "[Drives]\r\nA=720\r\n[InUse]\r\nC:\\X.DLL=1\r\n");  // rewritten in place
+    EXPECT_EQ(reader.ReadString("Drives", "A", ""), "720");
+    EXPECT_EQ(reader.ReadSectionValues("InUse"), (std::vector<std::string>{"C:\\X.DLL=1"}));
+    std::filesystem::remove(p);
+    EXPECT_EQ(reader.ReadString("Drives", "A", "gone"), "gone");
+    EXPECT_FALSE(reader.SectionExists("InUse"));
+}
+
 TEST(IniFile, LegacyCodePageStaysAndBadWritesAreRefused) {
     TempRootDir dir;
     auto p = dir.Path() / "legacy.ini";

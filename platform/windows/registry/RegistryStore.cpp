@@ -57,24 +57,6 @@ bool storableKey(const std::vector<std::string>& parts) {
 
 bool storableValueName(const std::string& name) { return name.find_first_of("\r\n") == std::string::npos; }
 
-struct FileStamp {
-    bool exists = false;
-    std::int64_t size = 0, mtimeNs = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const fs::path& p) {
-    struct stat st {};
-    FileStamp s;
-    if (::stat(p.c_str(), &st) != 0) return s;
-    s.exists = true;
-    s.size = st.st_size;
-    s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.inode = st.st_ino;
-    return s;
-}
-
 }  // namespace
 
 struct RegistryStore::Hive {
@@ -204,7 +186,7 @@ RegistryStore::RegistryStore(fs::path root) : root_(std::move(root)) {
 RegistryStore::~RegistryStore() = default;
 
 void RegistryStore::refresh(Hive& h) {
-    FileStamp now = stampOf(h.file);
+    FileStamp now = StampOf(h.file);
     if (h.loaded && now == h.stamp) return;
     h.loaded = true;
     h.stamp = now;
@@ -231,7 +213,7 @@ bool RegistryStore::save(Hive& h) {
         h.loaded = false;  // read back what the file still holds
         return false;
     }
-    h.stamp = stampOf(h.file);
+    h.stamp = StampOf(h.file);
     return true;
 }
 

@@ -206,7 +206,9 @@ std::optional<WinFileSystem::Resolved> WinFileSystem::resolve(const std::string&
     bool existing = true;
     bool metLink = false;
     // Step 3, and a note of a link for step 2 on the whole path.
+    fs::file_status last;
     auto step = [&](fs::file_status st) {
+        last = st;
         if (!fs::exists(st)) existing = false;
         else if (fs::is_symlink(st)) metLink = true;
     };
@@ -249,7 +251,7 @@ std::optional<WinFileSystem::Resolved> WinFileSystem::resolve(const std::string&
         step(st);
     }
     if (metLink && !confined(host)) return refuse();
-    return Resolved{wp.Text(), host, !existing};
+    return Resolved{wp.Text(), host, !existing, existing ? last : fs::file_status(fs::file_type::not_found)};
 }
 
 WinFileSystem::Resolved WinFileSystem::resolveForWrite(const std::string& path) const {
@@ -304,14 +306,12 @@ std::string WinFileSystem::WinPathOf(const fs::path& hostPath) const {
 
 bool WinFileSystem::FileExists(const std::string& path) const {
     auto r = resolve(path);
-    std::error_code ec;
-    return r && !r->missing && fs::is_regular_file(r->host, ec);
+    return r && !r->missing && fs::is_regular_file(r->target());
 }
 
 bool WinFileSystem::DirectoryExists(const std::string& path) const {
     auto r = resolve(path);
-    std::error_code ec;
-    return r && !r->missing && fs::is_directory(r->host, ec);
+    return r && !r->missing && fs::is_directory(r->target());
 }
 
 std::int64_t WinFileSystem::FileSize(const std::string& path) const {
@@ -378,6 +378,7 @@ bool WinFileSystem::CreateDir(const std::string& path) {
 
 bool WinFileSystem::ForceDirectories(const std::string& path) {
     Resolved r = resolveForWrite(path);
+    if (!r.missing && fs::is_directory(r.target())) return true;
     std::error_code ec;
     fs::create_directories(r.host, ec);
     return fs::is_directory(r.host, ec);

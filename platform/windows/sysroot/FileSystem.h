@@ -121,6 +121,14 @@ private:
         std::string win;              // full Windows path
         std::filesystem::path host;   // below the root
         bool missing = false;         // a name on the way names nothing
+        std::filesystem::file_status entry;  // the last name's own status, as the walk found it
+        // The status of what the path leads to: the walk's own unless the
+        // entry is a link, which is followed now.
+        std::filesystem::file_status target() const {
+            if (!std::filesystem::is_symlink(entry)) return entry;
+            std::error_code ec;
+            return std::filesystem::status(host, ec);
+        }
     };
     std::optional<Resolved> resolve(const std::string& path, std::string* whyNot = nullptr) const;
     Resolved resolveForWrite(const std::string& path) const;
