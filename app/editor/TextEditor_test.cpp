@@ -848,3 +848,36 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
         }
     }
 }
+
+// A note past its bounds (a 6.4 MB file of 1.6 million empty paragraphs, a
+// file over 256 MB, a text file of more lines than a note holds) is named
+// in a message and not opened: the notes shown stay as they were.
+TEST(TextEditor, ANotePastItsBoundsIsNamedAndNotOpened) {
+    platform::ScriptedMessenger m;
+    Bench b;
+    b.openAnswers = {b.File("small.rtf", "{\\rtf1 Small\\par}")};
+    b.editor.AbrirClick();
+    std::string empty = "{\\rtf1 ";
+    for (int i = 0; i < 1600000; ++i) empty += "\\par";
+    const std::string paragraphs = b.File("empty.rtf", empty + "}");
+    const std::string lines = b.File("lines.txt", std::string(kMaxNoteParagraphs, '\n'));
+    const std::string large = (b.dir.Path() / "large.rtf").string();
+    b.File("large.rtf", "{\\rtf1 ");
+    std::filesystem::resize_file(large, kMaxNoteBytes + 1);  // sparse: nothing written
+    const std::string tooMany = " is not opened: a note may hold at most 1000000 paragraphs.";
+    const std::pair<std::string, std::string> cases[] = {
+        {paragraphs, "The file " + paragraphs + tooMany},
+        {lines, "The file " + lines + tooMany},
+        {large, "The file " + large + " is not opened: a note may be at most 256 MB."},
+    };
+    for (const auto& [file, message] : cases) {
+        m.shown.clear();
+        b.openAnswers = {file};
+        b.editor.AbrirClick();
+        ASSERT_EQ(m.shown.size(), 1u) << file;
+        EXPECT_EQ(m.shown[0].text, message);
+        EXPECT_EQ(m.shown[0].icon, platform::MsgIcon::Warning);
+        EXPECT_EQ(b.editor.Texto->toPlainText().toStdString(), "Small");
+        EXPECT_EQ(b.Panel(2), "Editing: small.rtf");
+    }
+}
