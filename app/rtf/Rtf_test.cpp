@@ -84,7 +84,8 @@ const char* const kWord1250 =
 
 // Word's outline: numbers of three levels, the third showing the outer
 // levels' numbers, two levels of bullets of their own (one in Wingdings),
-// and a list whose level is a bullet labelled "1." by its writer.
+// a list whose level is a bullet labelled "1." by its writer, and a level
+// that goes on across its outer items, showing their numbers.
 const char* const kOutline =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}{\\f2\\fcharset2 Wingdings;}}"
     "{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
@@ -92,12 +93,16 @@ const char* const kOutline =
     "{\\listlevel\\levelnfc2\\levelstartat3{\\leveltext\\'06\\'00.\\'01.\\'02;}{\\levelnumbers\\'01\\'03\\'05;}}"
     "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u9702 ?;}{\\levelnumbers;}}"
     "{\\listlevel\\levelnfc23\\f2{\\leveltext\\'01\\u-3929 ?;}{\\levelnumbers;}}\\listid1}"
-    "{\\list{\\listlevel\\levelnfc23\\f1{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}\\listid2}}"
-    "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}"
+    "{\\list{\\listlevel\\levelnfc23\\f1{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}\\listid2}"
+    "{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc4"
+    "\\levelnorestart1{\\leveltext\\'04\\'00.\\'01);}{\\levelnumbers\\'01\\'03;}}\\listid3}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
+    "{\\listoverride\\listid3\\ls3}}"
     "\\pard\\ls1\\ilvl0\\f0 One\\par\\pard\\ls1\\ilvl1 OneA\\par\\pard\\ls1\\ilvl1 OneB\\par"
     "\\pard\\ls1\\ilvl2 Deep\\par\\pard\\ls1\\ilvl2 Deeper\\par\\pard\\ls1\\ilvl3 Circle\\par"
     "\\pard\\ls1\\ilvl4 Square\\par\\pard\\ls1\\ilvl0 Two\\par\\pard\\ls1\\ilvl1 TwoA\\par"
-    "\\pard\\ls2{\\listtext 1.\\tab}Dot\\par\\pard\\ls2{\\listtext 2.\\tab}Dot\\par}";
+    "\\pard\\ls2{\\listtext 1.\\tab}Dot\\par\\pard\\ls2{\\listtext 2.\\tab}Dot\\par"
+    "\\pard\\ls3\\ilvl0 Part\\par\\pard\\ls3\\ilvl1 PartA\\par\\pard\\ls3\\ilvl0 Part\\par\\pard\\ls3\\ilvl1 PartB\\par}";
 
 // What a reader sees of a text document, to compare two readers: the
 // characters without white space, compatibility forms folded (µ and μ),
@@ -368,7 +373,8 @@ TEST(RtfWrite, LibreOfficeReadsWhatWeSaveAsWeShowIt) {
             labelled += label + noSpace(o.Text());
             if (p.format.list == ListKind::Bullet && o.bullet != p.format.bullet)
                 problems += "paragraph " + std::to_string(i) + ": bullet " + o.bullet + " for " + p.format.bullet + "\n";
-            if (p.format.list != ListKind::None && o.level != p.format.listLevel)
+            // (It reads the last paragraph of a document at the outermost level.)
+            if (p.format.list != ListKind::None && o.level != p.format.listLevel && i + 1 < d.paragraphs.size())
                 problems += "paragraph " + std::to_string(i) + ": level " + std::to_string(o.level) + "\n";
             // Each character's fonts and underline.
             std::vector<const CharFormat*> formats;
@@ -487,13 +493,17 @@ TEST(RtfRead, MalformedInputIsBoundedAndNeverReadsPastTheEnd) {
     EXPECT_FALSE(flat.paragraphs[0].runs[2].format.bold);
     std::string italics;
     for (size_t i = 0; i < kMaxDeepStates + 10; ++i) italics += "{\\i\\fs" + std::to_string(i % 50 + 10) + " ";
-    const Document many = Read("{\\rtf1 " + std::string(290, '{') + "{\\b bold} after" + italics + "x" +
+    // Past the states kept (memory stays bounded), a format set holds until
+    // the nearest group whose state was kept ends.
+    const Document many = Read("{\\rtf1 " + std::string(290, '{') + "{\\b bold} after" + italics + "x{\\b z}w" +
                                std::string(kMaxDeepStates + 10, '}') + "y\\par}");
-    EXPECT_EQ(many.PlainText(), "bold afterxy");
-    ASSERT_EQ(many.paragraphs.at(0).runs.size(), 4u);
+    EXPECT_EQ(many.PlainText(), "bold afterxzwy");
+    ASSERT_EQ(many.paragraphs.at(0).runs.size(), 5u);
+    EXPECT_EQ(many.paragraphs[0].runs[3].text, "zw");
+    EXPECT_TRUE(many.paragraphs[0].runs[3].format.bold);
     EXPECT_FALSE(many.paragraphs[0].runs[1].format.bold);  // " after"
     EXPECT_TRUE(many.paragraphs[0].runs[2].format.italic);
-    EXPECT_EQ(many.paragraphs[0].runs[3].format, many.paragraphs[0].runs[1].format);  // "y" as " after"
+    EXPECT_EQ(many.paragraphs[0].runs[4].format, many.paragraphs[0].runs[1].format);  // "y" as " after"
 
     // \bin longer than the rest of the input, negative or missing.
     EXPECT_EQ(Read("{\\rtf1 a\\bin999999999 bcd").PlainText(), "a");
@@ -539,6 +549,11 @@ TEST(RtfRead, MalformedInputIsBoundedAndNeverReadsPastTheEnd) {
     const Document pn = Read("{\\rtf1\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb\\u-10240?}{\\pntxta " +
                              std::string(100, ')') + "}}x\\par}");
     EXPECT_EQ(NumberLabel(pn.paragraphs.at(0).format, 1), "1" + std::string(32, ')'));
+    // A label's number past nine digits is no number of a list.
+    const Document huge = Read("{\\rtf1{\\pntext 9999999999.\\tab}{\\*\\pn\\pnlvlbody\\pndec}x\\par"
+                               "{\\pntext 99999999999999999999999.\\tab}y\\par}");
+    EXPECT_EQ(huge.PlainText(), "x\ny");
+    EXPECT_EQ(huge.paragraphs[0].format.listStart, 1);
 }
 
 TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
@@ -673,13 +688,16 @@ TEST(RtfWrite, SymbolFieldsAndFontsAsOtherReadersShowThem) {
     field.font = "Times New Roman";
     field.bold = true;
     field.symbolField = "SYMBOL 97 \\f \"Symbol\" \\s 12";
-    typed.paragraphs.push_back({ParaFormat{}, {{"5α+α=", field}}});
+    CharFormat arial;
+    arial.font = "Arial";  // the document's first font, not the field's
+    typed.paragraphs.push_back({ParaFormat{}, {{"x ", arial}, {"5α+α=", field}}});
     const Document typedBack = Read(Write(typed));
-    EXPECT_EQ(typedBack.PlainText(), "5α+α=");
-    ASSERT_EQ(typedBack.paragraphs.at(0).runs.size(), 5u) << Write(typed);
-    EXPECT_EQ(typedBack.paragraphs[0].runs[1].format, field);
-    EXPECT_EQ(typedBack.paragraphs[0].runs[0].format.symbolField, "");
-    EXPECT_TRUE(typedBack.paragraphs[0].runs[2].format.bold);
+    EXPECT_EQ(typedBack.PlainText(), "x 5α+α=");
+    ASSERT_EQ(typedBack.paragraphs.at(0).runs.size(), 6u) << Write(typed);
+    EXPECT_EQ(typedBack.paragraphs[0].runs[2].format, field);
+    EXPECT_EQ(typedBack.paragraphs[0].runs[1].format.symbolField, "");
+    EXPECT_EQ(typedBack.paragraphs[0].runs[1].format.font, "Times New Roman");
+    EXPECT_TRUE(typedBack.paragraphs[0].runs[3].format.bold);
 
     // A note without fonts (a Mac file) and an empty one: every font named.
     for (const Document& d : {Read("{\\rtf1\\mac\\ansicpg10000 hello world}"), Document{}}) {
@@ -694,7 +712,9 @@ TEST(RtfWrite, SymbolFieldsAndFontsAsOtherReadersShowThem) {
 // labelled as a number by its writer, which shows the bullet. So does a
 // reader that takes lists from the \pn groups and their label texts only.
 TEST(RtfWrite, ListsKeepTheirLevelsLabelsAndBullets) {
-    const std::string shown = "1.One 1.a)OneA 1.b)OneB 1.b.iiiDeep 1.b.ivDeeper ◦Circle ▪Square 2.Two 2.a)TwoA •Dot •Dot";
+    const std::string shown =
+        "1.One 1.a)OneA 1.b)OneB 1.b.iiiDeep 1.b.ivDeeper ◦Circle ▪Square 2.Two 2.a)TwoA •Dot •Dot 1.Part 1.a)PartA 2.Part "
+        "2.b)PartB";
     auto labels = [](const Document& d) {
         QTextDocument doc;
         ToTextDocument(d, doc);
@@ -711,10 +731,15 @@ TEST(RtfWrite, ListsKeepTheirLevelsLabelsAndBullets) {
     const Document back = Read(saved);
     EXPECT_EQ(labels(back), shown) << saved;
     for (size_t i = 0; i < d.paragraphs.size(); ++i) EXPECT_EQ(P(back, i).format, P(d, i).format) << i;
+    // Without the list table, from the labels of each paragraph.
+    std::string labelsOnly = saved;
+    labelsOnly.erase(labelsOnly.find("{\\*\\listtable"), labelsOnly.find("\\viewkind") - labelsOnly.find("{\\*\\listtable"));
+    EXPECT_EQ(labels(Read(labelsOnly)), shown) << labelsOnly;
 
     // Without the list table and the labels the \pn groups still say all
     // but where a list goes on after another.
     Document outline = d;
+    outline.paragraphs.resize(11);
     outline.paragraphs.erase(outline.paragraphs.begin() + 7, outline.paragraphs.begin() + 9);
     std::string older = Write(outline);
     older.erase(older.find("{\\*\\listtable"), older.find("\\viewkind") - older.find("{\\*\\listtable"));
@@ -729,6 +754,17 @@ TEST(RtfQt, FormatsSurviveTheTextDocument) {
     ToTextDocument(d, doc);
     EXPECT_EQ(doc.blockCount(), 6);
     EXPECT_EQ(doc.toPlainText().toStdString().substr(0, 20), "Testing a transistor");
+    // Lists with levels and bullets, underline kinds and associated fonts too.
+    for (const std::string& other :
+         {std::string(kOutline),
+          std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset134 SimSun;}{\\f2\\fcharset177 Narkisim;}}\\f0 "
+                      "{\\uld a}{\\uldash b}{\\uldashd c}{\\uldashdd d}{\\ulwave e}{\\ul f}"
+                      "{\\rtlch\\af2\\ltrch\\dbch\\af1 g}\\par}")}) {
+        const Document formats = Read(other);
+        QTextDocument shown;
+        ToTextDocument(formats, shown);
+        EXPECT_EQ(Dump(FromTextDocument(shown)), Dump(formats));
+    }
     const Document back = FromTextDocument(doc);
     ASSERT_EQ(back.paragraphs.size(), d.paragraphs.size());
     for (size_t i = 0; i < d.paragraphs.size(); ++i) {
