@@ -440,7 +440,7 @@ TEST(RtfRead, UnderlineKindsAssociatedFontsHiddenTextAndStrayDestinations) {
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil\\fcharset134 SimSun;}"
         "{\\f2\\fnil\\fcharset177 Narkisim;}}\\f0 A {\\dbch\\af1 \\u26085?\\u26412?} B "
         "{\\rtlch\\fcs1 \\af2 \\ltrch\\fcs0 \\f0\\loch\\af0\\hich\\af0\\dbch\\af1 C}{\\rtlch\\af2 \\u1513?}"
-        "{\\rtlch\\af0\\ltrch same}\\par}");
+        "{\\rtlch\\af0\\ltrch\\dbch\\af0 same}\\par}");
     ASSERT_EQ(fonts.paragraphs.size(), 1u);
     const std::vector<rtf::Run>& runs = fonts.paragraphs[0].runs;
     ASSERT_EQ(runs.size(), 6u) << Dump(fonts);
@@ -455,6 +455,7 @@ TEST(RtfRead, UnderlineKindsAssociatedFontsHiddenTextAndStrayDestinations) {
     EXPECT_EQ(runs[4].format.complex, (AssociatedFont{"Narkisim", 177}));
     EXPECT_EQ(runs[4].format.direction, Direction::RightToLeft);
     EXPECT_EQ(runs[5].format.complex, AssociatedFont{});  // the run's own font
+    EXPECT_EQ(runs[5].format.eastAsian, AssociatedFont{});
     // Written, each is read back the same.
     EXPECT_EQ(Dump(Read(Write(fonts))), Dump(fonts));
 
@@ -746,6 +747,9 @@ TEST(RtfWrite, ListsKeepTheirLevelsLabelsAndBullets) {
     for (size_t at = older.find("{\\pntext"); at != std::string::npos; at = older.find("{\\pntext", at))
         older.erase(at, older.find('}', at) + 1 - at);
     EXPECT_EQ(labels(Read(older)), "1.One 1.a)OneA 1.b)OneB 1.b.iiiDeep 1.b.ivDeeper ◦Circle ▪Square •Dot •Dot") << older;
+    // A label's own number is its last: the paragraphs after it count on from it.
+    EXPECT_EQ(labels(Read("{\\rtf1\\pard{\\pntext 2.1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb 2.}{\\pntxta .}}One\\par Two\\par}")),
+              "2.1.One 2.2.Two");
 }
 
 TEST(RtfQt, FormatsSurviveTheTextDocument) {
