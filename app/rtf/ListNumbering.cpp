@@ -259,7 +259,7 @@ const ListLevel* ListNumbering::LevelOf(int ls, int ilvl) const {
 
 void ListNumbering::CountItem(Count& c, int number, bool paragraph, ParaFormat& f) {
     if (paragraph) {
-        if (c.id == 0 || c.start + c.paragraphs != number) c = {NewListId(), number, 0, number};
+        if (c.id == 0 || c.start + c.paragraphs != number) c = {NewListId(), number, 0, number, {}};
         ++c.paragraphs;
         f.listId = c.id;
         f.listStart = c.start;
