@@ -80,12 +80,9 @@ std::optional<LevelLabel> LevelPieces(const std::u32string& body, const std::u32
     return LevelLabel{pieces(0, own), pieces(own + 1, body.size())};
 }
 
-bool HasNumbers(const std::u32string& body, const std::u32string& numbers) {
-    if (!numbers.empty()) {
-        for (char32_t n : numbers)
-            if (n >= 1 && n <= body.size() && body[n - 1] <= 8) return true;
-        return false;
-    }
+// A label text with a level's number place (its \levelnumbers may miss it)
+// is no bullet.
+bool HasNumbers(const std::u32string& body) {
     return std::any_of(body.begin(), body.end(), [](char32_t c) { return c <= 8; });
 }
 
@@ -211,7 +208,7 @@ ListLevel LevelOf(int nfc, int start, bool noRestart, const std::u32string& text
     level.start = start;
     level.noRestart = noRestart;
     const std::u32string body = text.empty() ? std::u32string() : text.substr(1, std::min<size_t>(text[0], text.size() - 1));
-    if (HasNumbers(body, numbers)) {
+    if (HasNumbers(body)) {
         level.kind = ListKind::Number;
         level.textGiven = true;
         if (const std::optional<LevelLabel> label = LevelPieces(body, numbers, index)) {
