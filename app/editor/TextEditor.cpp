@@ -176,7 +176,7 @@ TextEditor::TextEditor(bool& notesUnchanged, std::string& fileName, const std::s
     Texto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Texto->setLineWrapMode(QTextEdit::FixedPixelWidth);  // lines wrap on the ruler's page
     Texto->setLineWrapColumnOrWidth(kPageWidth);
-    Texto->document()->setDefaultFont(QFont("MS Sans Serif", 10));
+    Texto->document()->setDefaultFont(QFont(rtf::kDefaultFontName, 10));
     Ruler->TabStopDistance = Texto->tabStopDistance();
     v->addWidget(Texto, 1);
     StatusBar = new QStatusBar;
@@ -590,7 +590,7 @@ void TextEditor::RightIndMouseUp() {
 
 void TextEditor::ReiniciaFormatoTexto() {
     QTextCharFormat f;
-    f.setFontFamilies(QStringList{"MS Sans Serif"});
+    f.setFontFamilies(QStringList{rtf::kDefaultFontName});
     f.setFontPointSize(10);
     f.setForeground(Qt::black);
     f.setFontWeight(QFont::Normal);
