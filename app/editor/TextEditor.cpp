@@ -114,6 +114,7 @@ public:
         headRead_ = 0;
     }
     const std::string& Head() const { return head_; }
+    std::int64_t Size() const { return file_.Opened().size; }
     // The bytes after those read so far, the head first.
     size_t Read(char* buffer, size_t size) {
         if (headRead_ < head_.size()) {
@@ -175,7 +176,7 @@ TextEditor::TextEditor(bool& notesUnchanged, std::string& fileName, const std::s
     Texto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Texto->setLineWrapMode(QTextEdit::FixedPixelWidth);  // lines wrap on the ruler's page
     Texto->setLineWrapColumnOrWidth(kPageWidth);
-    Texto->document()->setDefaultFont(QFont("MS Sans Serif", 10));
+    Texto->document()->setDefaultFont(QFont(rtf::kDefaultFontName, 10));
     Ruler->TabStopDistance = Texto->tabStopDistance();
     v->addWidget(Texto, 1);
     StatusBar = new QStatusBar;
@@ -392,7 +393,7 @@ void TextEditor::TextoSelectionChange() {
     const QTextCharFormat f = Texto->currentCharFormat();
     Negrito->setChecked(f.fontWeight() >= QFont::DemiBold);
     Italico->setChecked(f.fontItalic());
-    Sublinhado->setChecked(f.fontUnderline());
+    Sublinhado->setChecked(f.underlineStyle() != QTextCharFormat::NoUnderline);  // any kind of underline
     Numeracao->setChecked(Texto->textCursor().currentList() != nullptr);
     // Where the paragraph stands on the page, whatever its direction.
     const rtf::Align a = rtf::AlignmentOf(Texto->textCursor().blockFormat());
@@ -589,7 +590,7 @@ void TextEditor::RightIndMouseUp() {
 
 void TextEditor::ReiniciaFormatoTexto() {
     QTextCharFormat f;
-    f.setFontFamilies(QStringList{"MS Sans Serif"});
+    f.setFontFamilies(QStringList{rtf::kDefaultFontName});
     f.setFontPointSize(10);
     f.setForeground(Qt::black);
     f.setFontWeight(QFont::Normal);
@@ -643,6 +644,15 @@ void TextEditor::AbrirClick() {
 
 void TextEditor::LoadFile(const std::string& path) {
     NoteFile file(path);
+    // Past its bounds a note is not read: the notes stay as they are.
+    const std::string tooLong = "The file " + path + " is not opened: a note may hold at most " +
+                                std::to_string(kMaxNoteParagraphs) + " paragraphs.";
+    if (file.Size() > kMaxNoteBytes) {
+        platform::ShowMessage("The file " + path + " is not opened: a note may be at most " +
+                                  std::to_string(kMaxNoteBytes / (1024 * 1024)) + " MB.",
+                              platform::MsgIcon::Warning);
+        return;
+    }
     // Built apart from the view and then given to it: the view lays out a
     // new document step by step as it is shown, where it would lay out its
     // own after every change (minutes for a long note). Rich text goes into
@@ -654,11 +664,25 @@ void TextEditor::LoadFile(const std::string& path) {
     std::vector<int> unknownCodePages;
     const bool rich = rtf::IsRtf(file.Head());
     if (rich) {
-        rtf::TextDocumentBuilder builder(*built);
-        const rtf::ByteSource bytes = [&file](char* buffer, size_t size) { return file.Read(buffer, size); };
-        unknownCodePages = rtf::Read(bytes, [&builder](rtf::Paragraph&& p) { builder.Add(p); }).unknownCodePages;
+        struct TooManyParagraphs {};
+        try {
+            rtf::TextDocumentBuilder builder(*built);
+            const rtf::ByteSource bytes = [&file](char* buffer, size_t size) { return file.Read(buffer, size); };
+            long long paragraphs = 0;
+            unknownCodePages = rtf::Read(bytes, [&](rtf::Paragraph&& p) {
+                                   if (++paragraphs > kMaxNoteParagraphs) throw TooManyParagraphs{};
+                                   builder.Add(p);
+                               }).unknownCodePages;
+        } catch (const TooManyParagraphs&) {
+            platform::ShowMessage(tooLong, platform::MsgIcon::Warning);
+            return;
+        }
     }
     const std::string plain = rich ? std::string() : rtf::DecodePlainText(file.Head() + file.Rest());
+    if (std::count(plain.begin(), plain.end(), '\n') >= kMaxNoteParagraphs) {
+        platform::ShowMessage(tooLong, platform::MsgIcon::Warning);
+        return;
+    }
     Texto->clear();
     ReiniciaFormatoTexto();
     if (!rich) {

@@ -48,6 +48,11 @@ ParagraphAttributes AttributesOf(const QTextBlockFormat& f);
 int PointsFromPixels(long double pixels);
 int PixelsFromPoints(long double points);
 
+// A note is at most 256 MB of at most 1,000,000 paragraphs: past either
+// bound its file is not opened, and the user is told which file and why.
+inline constexpr long long kMaxNoteBytes = 256LL * 1024 * 1024;
+inline constexpr long long kMaxNoteParagraphs = 1000000;
+
 class TextEditor : public QWidget {
 public:
     // notesUnchanged, fileName: the main window's notes state;

@@ -645,7 +645,8 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
         {"tabs.rtf", arial + "}\\pard\\tx1440\\tqc\\tx2880\\tqr\\tldot\\tx5760\\tqdec\\tlhyph\\tx7200\\f0 a\\tab b\\par}",
          "a\tb «Arial» |1440L |2880C |5760R. |7200D-"},
         // WordPad: a start value, letters, roman, a list going on after a
-        // plain paragraph (its label says so) and a new one right after.
+        // plain paragraph (its label says so) and a new one right after, a
+        // bullet of its own (a middle dot: no \\pnf makes it a Symbol bullet).
         {"wordpad.rtf",
          arial + "}\\pard{\\pntext\\f0 5.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart5\\pndec{\\pntxta.}}"
                  "\\fi-360\\li720\\f0 Five\\par{\\pntext\\f0 6.\\tab}Six\\par"
@@ -658,7 +659,7 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
                  "\\pard{\\pntext\\f0 IV.\\tab}{\\*\\pn\\pnlvlbody\\pnstart4\\pnucrm{\\pntxta.}}\\fi-360\\li720 Four\\par"
                  "\\pard{\\pntext\\f0\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}\\fi-360\\li720 Dot\\par}",
          "5. Five «Arial»\n6. Six «Arial»\nPlain «Arial»\n7. Seven «Arial»\n1. New «Arial»\nc. Gamma «Arial»\n"
-         "d. Delta «Arial»\nIV. Four «Arial»\n• Dot «Arial»"},
+         "d. Delta «Arial»\nIV. Four «Arial»\n· Dot «Arial»"},
         // Word: one list across an interruption (its second item as Word
         // 2000 writes one, with a \pn for older readers), another list
         // right after it, and a roman list from iii.
@@ -739,6 +740,11 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
                  "\\pard\\intbl\\ls1{\\listtext 2.\\tab}A\\cell\\pard\\intbl\\ls1{\\listtext 3.\\tab}B\\cell\\row"
                  "\\pard\\ls1{\\listtext 4.\\tab}After\\par}",
          "1. Intro «Arial»\n2. A\tB\t «Arial»\n4. After «Arial»"},
+        // A list whose first item is such a row: its label's text is the row's.
+        {"cellsfirst.rtf",
+         arial + "}" + punctuatedTable + "\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\ls1\\f0{\\listtext a)\\tab}A\\cell"
+                 "\\pard\\intbl\\ls1{\\listtext b)\\tab}B\\cell\\row\\pard\\ls1{\\listtext c)\\tab}After\\par}",
+         "a) A\tB\t «Arial»\nc) After «Arial»"},
         // An \\ls no table describes: the \\pn group numbers the paragraphs without a label.
         {"lsnotable.rtf",
          arial + "}\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}\\ls3\\fi-360\\li360\\f0 One\\par "
@@ -840,5 +846,38 @@ TEST(TextEditor, NotesFromOtherEditorsShowAsWrittenBeforeAndAfterASave) {
                                                       .arg(size.width())
                                                       .arg(size.height()));
         }
+    }
+}
+
+// A note past its bounds (a 6.4 MB file of 1.6 million empty paragraphs, a
+// file over 256 MB, a text file of more lines than a note holds) is named
+// in a message and not opened: the notes shown stay as they were.
+TEST(TextEditor, ANotePastItsBoundsIsNamedAndNotOpened) {
+    platform::ScriptedMessenger m;
+    Bench b;
+    b.openAnswers = {b.File("small.rtf", "{\\rtf1 Small\\par}")};
+    b.editor.AbrirClick();
+    std::string empty = "{\\rtf1 ";
+    for (int i = 0; i < 1600000; ++i) empty += "\\par";
+    const std::string paragraphs = b.File("empty.rtf", empty + "}");
+    const std::string lines = b.File("lines.txt", std::string(kMaxNoteParagraphs, '\n'));
+    const std::string large = (b.dir.Path() / "large.rtf").string();
+    b.File("large.rtf", "{\\rtf1 ");
+    std::filesystem::resize_file(large, kMaxNoteBytes + 1);  // sparse: nothing written
+    const std::string tooMany = " is not opened: a note may hold at most 1000000 paragraphs.";
+    const std::pair<std::string, std::string> cases[] = {
+        {paragraphs, "The file " + paragraphs + tooMany},
+        {lines, "The file " + lines + tooMany},
+        {large, "The file " + large + " is not opened: a note may be at most 256 MB."},
+    };
+    for (const auto& [file, message] : cases) {
+        m.shown.clear();
+        b.openAnswers = {file};
+        b.editor.AbrirClick();
+        ASSERT_EQ(m.shown.size(), 1u) << file;
+        EXPECT_EQ(m.shown[0].text, message);
+        EXPECT_EQ(m.shown[0].icon, platform::MsgIcon::Warning);
+        EXPECT_EQ(b.editor.Texto->toPlainText().toStdString(), "Small");
+        EXPECT_EQ(b.Panel(2), "Editing: small.rtf");
     }
 }

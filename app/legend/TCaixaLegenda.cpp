@@ -5,13 +5,15 @@
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <optional>
 
 #include "app/rtf/RichFile.h"
 #include "app/rtf/RtfQt.h"
+#include "platform/core/hostio/HostFile.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/qt/qtglue/Guard.h"
 #include "platform/qt/qtglue/Messenger.h"
@@ -81,13 +83,41 @@ const std::vector<std::string>& BuiltInLegend() {
 
 namespace {
 
-bool ReadFile(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    bytes = ss.str();
-    return true;
+// The legend file as its text document, or why it is not shown: checked
+// for its size before it is read, and for its paragraphs as it is read.
+// None when there is no such file to read (missing, or not a regular file).
+struct LegendFile {
+    std::unique_ptr<QTextDocument> doc;
+    std::string refusal;  // "" when doc holds the legend
+};
+
+class TooManyParagraphs {};
+
+std::optional<LegendFile> ReadLegend(const std::filesystem::path& path, const QTextDocument& like) {
+    platform::HostFile file;
+    if (!file.Open(path, platform::HostFile::Mode::Read)) return std::nullopt;
+    const std::string name = path.string();
+    if (file.Opened().size > kMaxLegendBytes)
+        return LegendFile{nullptr, "The legend file " + name + " is not shown: a legend may be at most 1 MB."};
+    std::string bytes(static_cast<size_t>(file.Opened().size), '\0');
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    if (file.LastError() != 0) return LegendFile{nullptr, "Cannot read the file " + name + "."};
+    rtf::Document legend = rtf::ReadRichOrPlain(bytes);
+    if (legend.paragraphs.size() > static_cast<size_t>(kMaxLegendParagraphs))
+        return LegendFile{nullptr, "The legend file " + name + " is not shown: a legend may hold at most " +
+                                       std::to_string(kMaxLegendParagraphs) + " paragraphs."};
+    // The legend shows what a reader of it sees: no hidden text.
+    for (rtf::Paragraph& p : legend.paragraphs)
+        std::erase_if(p.runs, [](const rtf::Run& r) { return r.format.hidden; });
+    // Built apart from the view, which would lay out its own document again
+    // after every paragraph added.
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDefaultFont(like.defaultFont());
+    doc->setDefaultTextOption(like.defaultTextOption());
+    doc->setDocumentMargin(like.documentMargin());
+    doc->setUndoRedoEnabled(false);
+    rtf::ToTextDocument(legend, *doc);
+    return LegendFile{std::move(doc), {}};
 }
 
 }  // namespace
@@ -116,18 +146,16 @@ TCaixaLegenda::TCaixaLegenda(const std::string& baseDirectory, QWidget* parent) 
     OKButton->setFocus();
 
     const std::filesystem::path file = platform::ResolveCase(baseDirectory, "legenda.rtf");
-    std::string bytes;
-    if (std::filesystem::is_regular_file(file) && ReadFile(file, bytes)) {
-        rtf::Document legend = rtf::ReadRichOrPlain(bytes);
-        // The legend shows what a reader of it sees: no hidden text.
-        for (rtf::Paragraph& p : legend.paragraphs)
-            std::erase_if(p.runs, [](const rtf::Run& r) { return r.format.hidden; });
-        rtf::ToTextDocument(legend, *ExibeLegenda->document());
+    std::optional<LegendFile> legend = ReadLegend(file, *ExibeLegenda->document());
+    if (legend && legend->doc) {
+        legend->doc->setParent(ExibeLegenda);
+        ExibeLegenda->setDocument(legend->doc.release());
         ExibeLegenda->moveCursor(QTextCursor::Start);  // the legend opens at its top
         return;
     }
-    platform::ShowMessage("O arquivo Legenda.rtf não foi localizado, carregando o arquivo auxiliar.",
-                          platform::MsgIcon::Information);
+    platform::ShowMessage(legend ? legend->refusal
+                                 : "O arquivo Legenda.rtf não foi localizado, carregando o arquivo auxiliar.",
+                          legend ? platform::MsgIcon::Warning : platform::MsgIcon::Information);
     QStringList lines;
     for (const std::string& line : BuiltInLegend()) lines << QString::fromStdString(line);
     ExibeLegenda->setPlainText(lines.join('\n'));

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "platform/qt/qtglue/Messenger.h"
@@ -77,4 +80,50 @@ TEST(TCaixaLegenda, AFileNestedPastTheReadersBoundShowsItsText) {
     TCaixaLegenda dialog(dir.Path().string());
     EXPECT_TRUE(m.shown.empty());
     EXPECT_EQ(Lines(dialog.ExibeLegenda), (std::vector<std::string>{"Symbols", "HFE = gain"}));
+}
+
+// A legend file past its bounds (a 6.4 MB file of 1.6 million empty
+// paragraphs, more paragraphs than a legend holds in a small file) is
+// named in a message and not shown: the built-in legend is. A pipe where
+// the file should be is no legend file, and waits for nobody.
+TEST(TCaixaLegenda, AFilePastTheBoundsIsNamedAndNotShown) {
+    platform::testing::TempDir dir;
+    std::string empty = "{\\rtf1 ";
+    for (int i = 0; i < 1600000; ++i) empty += "\\par";
+    const std::filesystem::path file = dir.Path() / "legenda.rtf";
+    struct Case {
+        std::string bytes, message;
+    };
+    std::string many = "{\\rtf1 ";
+    for (int i = 0; i <= kMaxLegendParagraphs; ++i) many += "x\\par ";
+    const Case cases[] = {
+        {empty + "}", "The legend file " + file.string() + " is not shown: a legend may be at most 1 MB."},
+        {many + "}", "The legend file " + file.string() + " is not shown: a legend may hold at most 20000 paragraphs."},
+    };
+    for (const Case& c : cases) {
+        Write(file, c.bytes);
+        platform::ScriptedMessenger m;
+        TCaixaLegenda dialog(dir.Path().string());
+        ASSERT_EQ(m.shown.size(), 1u);
+        EXPECT_EQ(m.shown[0].text, c.message);
+        EXPECT_EQ(m.shown[0].icon, platform::MsgIcon::Warning);
+        EXPECT_EQ(Lines(dialog.ExibeLegenda), BuiltInLegend());
+    }
+    // Just within the bounds it shows.
+    many.resize(many.rfind("x\\par "));
+    Write(file, many + "}");
+    {
+        platform::ScriptedMessenger m;
+        TCaixaLegenda dialog(dir.Path().string());
+        EXPECT_TRUE(m.shown.empty());
+        EXPECT_EQ(dialog.ExibeLegenda->document()->blockCount(), kMaxLegendParagraphs);
+    }
+
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    platform::ScriptedMessenger m;
+    TCaixaLegenda dialog(dir.Path().string());
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_EQ(m.shown[0].text, "O arquivo Legenda.rtf não foi localizado, carregando o arquivo auxiliar.");
+    EXPECT_EQ(Lines(dialog.ExibeLegenda), BuiltInLegend());
 }

@@ -8,6 +8,7 @@
 
 #include "app/rtf/FontCharset.h"
 #include "app/rtf/RtfEscape.h"
+#include "app/rtf/SymbolFont.h"
 #include "platform/core/runtime/Codepage.h"
 #include "platform/core/runtime/Text.h"
 
@@ -44,15 +45,15 @@ int RomanValue(char c) {
     }
 }
 
-// The text around a level's own number in its \leveltext (a length, then
-// the label with \'0N where level N's number stands, as \levelnumbers
-// places them): "(" and ")" of "(\'00)". Text before an outer level's
-// number is not kept, a label holding one number here. None when the level
-// shows no number of its own.
-std::optional<std::pair<std::string, std::string>> LevelPunctuation(const std::u32string& text,
-                                                                    const std::u32string& numbers, size_t level) {
-    if (text.empty()) return std::nullopt;
-    const std::u32string body = text.substr(1, std::min<size_t>(text[0], text.size() - 1));
+// A level's \leveltext (a length, then the label with \'0N where level N's
+// number stands, as \levelnumbers places them) as pieces around the level's
+// own number: "(" and ")" of "(\'00)", "" \'00 "." and "." of "\'00.\'01.".
+// None when the text shows no number of the level's own.
+struct LevelLabel {
+    std::vector<LabelPiece> before, after;
+};
+
+std::optional<LevelLabel> LevelPieces(const std::u32string& body, const std::u32string& numbers, size_t level) {
     std::vector<bool> isNumber(body.size(), false);
     for (char32_t n : numbers)
         if (n >= 1 && n <= body.size() && body[n - 1] <= 8) isNumber[n - 1] = true;
@@ -61,32 +62,57 @@ std::optional<std::pair<std::string, std::string>> LevelPunctuation(const std::u
     size_t own = 0;
     while (own < body.size() && !(isNumber[own] && body[own] == level)) ++own;
     if (own == body.size()) return std::nullopt;
-    const auto ownAt = isNumber.begin() + static_cast<std::ptrdiff_t>(own);
-    const bool outerBefore = std::find(isNumber.begin(), ownAt, true) != ownAt;
-    const size_t next = static_cast<size_t>(std::find(ownAt + 1, isNumber.end(), true) - isNumber.begin());
-    return std::pair(outerBefore ? std::string() : Utf8(body.substr(0, own)), Utf8(body.substr(own + 1, next - own - 1)));
+    auto pieces = [&](size_t from, size_t to) {
+        std::vector<LabelPiece> out;
+        for (size_t i = from; i < to;) {
+            if (isNumber[i]) {
+                out.push_back({"", static_cast<int>(body[i])});
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < to && !isNumber[end]) ++end;
+            out.push_back({Utf8(body.substr(i, end - i)), -1});
+            i = end;
+        }
+        return out;
+    };
+    return LevelLabel{pieces(0, own), pieces(own + 1, body.size())};
+}
+
+// A label text with a level's number place (its \levelnumbers may miss it)
+// is no bullet.
+bool HasNumbers(const std::u32string& body) {
+    return std::any_of(body.begin(), body.end(), [](char32_t c) { return c <= 8; });
 }
 
 std::string LabelEscaped(const std::string& text) { return Escape(text, kAnsiCodePage); }
 
-// A list level's \leveltext and \levelnumbers: the label's length, its
-// text with the level's number as \'00 between, and where that number
-// stands. The length is a byte: text beyond 100 units each side is not
-// written.
-std::string LevelTextGroups(const ParaFormat& f) {
+// A numbered list level's \leveltext and \levelnumbers: the label's
+// length, its text with the number of level `level` as \'0N between, and
+// where that number stands. The length is a byte: text beyond 100 units
+// each side is not written.
+std::string LevelTextGroups(const ParaFormat& f, int level) {
     const QString prefix = QString::fromStdString(f.numberPrefix).left(100),
                   suffix = QString::fromStdString(f.numberSuffix).left(100);
     const qsizetype before = prefix.size(), length = before + 1 + suffix.size();
     char buf[64];
     std::snprintf(buf, sizeof buf, "{\\leveltext\\'%02x", static_cast<unsigned>(length));
     std::string out = buf;
-    out += Escape(prefix.toStdString(), kAnsiCodePage, false) + "\\'00" +
-           Escape(suffix.toStdString(), kAnsiCodePage, false);
+    std::snprintf(buf, sizeof buf, "\\'%02x", static_cast<unsigned>(level));
+    out += Escape(prefix.toStdString(), kAnsiCodePage, false) + buf + Escape(suffix.toStdString(), kAnsiCodePage, false);
     std::snprintf(buf, sizeof buf, ";}{\\levelnumbers\\'%02x;}", static_cast<unsigned>(before + 1));
     return out + buf;
 }
 
+// A bullet level's: the bullet alone.
+std::string BulletTextGroups(const ParaFormat& f) {
+    return "{\\leveltext\\'01" + Escape(f.bullet, kAnsiCodePage, false) + ";}{\\levelnumbers;}";
+}
+
 bool SameNumbering(const ParaFormat& a, const ParaFormat& b) {
+    if (a.list != b.list || a.listLevel != b.listLevel) return false;
+    if (a.list == ListKind::Bullet) return a.bullet == b.bullet;
     return a.numbering == b.numbering && a.numberPrefix == b.numberPrefix && a.numberSuffix == b.numberSuffix;
 }
 
@@ -131,8 +157,9 @@ std::optional<LabelParts> SplitLabel(std::string label, NumberStyle style) {
     auto counts = [&](char c) {
         return style == NumberStyle::Decimal ? c >= '0' && c <= '9' : upper ? c >= 'A' && c <= 'Z' : c >= 'a' && c <= 'z';
     };
-    const auto from = std::find_if(label.begin(), label.end(), counts);
-    const auto to = std::find_if_not(from, label.end(), counts);
+    // The last number shown is the label's own: "2.1." shows its outer level's first.
+    const auto last = std::find_if(label.rbegin(), label.rend(), counts);
+    const auto to = last.base(), from = std::find_if_not(last, label.rend(), counts).base();
     if (from == to || to - from > 9) return std::nullopt;
     return LabelParts{std::string(label.begin(), from), std::string(from, to), std::string(to, label.end())};
 }
@@ -175,14 +202,35 @@ NumberStyle GuessedStyle(const std::string& label) {
 // --- the list table ---------------------------------------------------------
 
 ListLevel LevelOf(int nfc, int start, bool noRestart, const std::u32string& text, const std::u32string& numbers,
-                  size_t index) {
+                  size_t index, const std::string& face) {
     ListLevel level;
     std::tie(level.kind, level.style) = StyleOfNfc(nfc);
     level.start = start;
     level.noRestart = noRestart;
-    if (const auto punctuation = LevelPunctuation(text, numbers, index))
-        std::tie(level.prefix, level.suffix) = *punctuation;
+    const std::u32string body = text.empty() ? std::u32string() : text.substr(1, std::min<size_t>(text[0], text.size() - 1));
+    if (HasNumbers(body)) {
+        level.kind = ListKind::Number;
+        level.textGiven = true;
+        if (const std::optional<LevelLabel> label = LevelPieces(body, numbers, index)) {
+            level.before = label->before;
+            level.after = label->after;
+        }
+    } else if (!platform::IsBlank(Utf8(body))) {
+        level.kind = ListKind::Bullet;
+        level.textGiven = true;
+    }
+    if (level.kind == ListKind::Bullet) level.bullet = BulletOf(body, face);
     return level;
+}
+
+std::string BulletOf(const std::u32string& text, const std::string& face) {
+    for (char32_t c : text)
+        if (c > ' ' && c != 0xA0 && !(c >= 0xD800 && c <= 0xDFFF)) {
+            std::string out;
+            platform::AppendUtf8(out, SymbolFaceCharacter(face, c));
+            return out;
+        }
+    return "\u2022";
 }
 
 // --- numbering -----------------------------------------------------------------
@@ -208,7 +256,7 @@ const ListLevel* ListNumbering::LevelOf(int ls, int ilvl) const {
 
 void ListNumbering::CountItem(Count& c, int number, bool paragraph, ParaFormat& f) {
     if (paragraph) {
-        if (c.id == 0 || c.start + c.paragraphs != number) c = {NewListId(), number, 0, number};
+        if (c.id == 0 || c.start + c.paragraphs != number) c = {NewListId(), number, 0, number, {}};
         ++c.paragraphs;
         f.listId = c.id;
         f.listStart = c.start;
@@ -226,13 +274,33 @@ void ListNumbering::Settle(ParaFormat& f, const ListMarks& marks, bool paragraph
     SettleFromLabel(f, marks, paragraph, previous);
 }
 
+std::string ListNumbering::Render(const std::vector<LabelPiece>& pieces, int ls) const {
+    std::string out;
+    for (const LabelPiece& piece : pieces) {
+        if (piece.level < 0) {
+            out += piece.text;
+            continue;
+        }
+        const ListLevel* level = LevelOf(ls, piece.level);
+        const auto it = byLevel_.find(static_cast<long long>(ls) * 16 + piece.level);
+        const int number = it != byLevel_.end() ? it->second.next - 1 : level ? level->start : 1;
+        out += NumberText(level ? level->style : NumberStyle::Decimal, number);
+    }
+    return out;
+}
+
 void ListNumbering::SettleFromTable(ParaFormat& f, const ListLevel& level, const ListMarks& marks, bool paragraph) {
-    // As the label shows it (a blank one shows nothing), else as the table says.
+    // As the level's own text shows it; without one, as the label shows it
+    // (a blank one shows nothing), else as the table's \levelnfc says.
     const bool labelled = !platform::IsBlank(marks.label);
-    f.list = labelled ? (IsNumberLabel(marks.label) ? ListKind::Number : ListKind::Bullet) : level.kind;
+    f.list = level.textGiven || !labelled ? level.kind
+             : IsNumberLabel(marks.label)  ? ListKind::Number
+                                           : ListKind::Bullet;
     f.numbering = level.style;
-    f.numberPrefix = level.prefix;
-    f.numberSuffix = level.suffix;
+    f.numberPrefix = Render(level.before, marks.ls);
+    f.numberSuffix = Render(level.after, marks.ls);
+    f.bullet = level.bullet;
+    f.listLevel = marks.ilvl;
     // An item of a level starts the deeper levels' numbering anew.
     for (int deeper = marks.ilvl + 1; deeper < 9; ++deeper) {
         const ListLevel* inner = LevelOf(marks.ls, deeper);
@@ -241,10 +309,14 @@ void ListNumbering::SettleFromTable(ParaFormat& f, const ListLevel& level, const
     const long long key = static_cast<long long>(marks.ls) * 16 + marks.ilvl;
     auto it = byLevel_.find(key);
     if (it == byLevel_.end() && static_cast<int>(byLevel_.size()) < kMaxLists)
-        it = byLevel_.emplace(key, Count{0, level.start, 0, level.start}).first;
-    Count once{0, level.start, 0, level.start};  // past the bound: a list of its own
+        it = byLevel_.emplace(key, Count{0, level.start, 0, level.start, {}}).first;
+    Count once{0, level.start, 0, level.start, {}};  // past the bound: a list of its own
     Count& count = it != byLevel_.end() ? it->second : once;
+    // A level going on across its outer items shows other outer numbers: a new list of the model.
+    std::string label = f.numberPrefix + '\n' + f.numberSuffix;
+    if (count.label != label) count.id = 0;
     CountItem(count, count.next, paragraph, f);
+    count.label = std::move(label);
 }
 
 void ListNumbering::SettleFromLabel(ParaFormat& f, const ListMarks& marks, bool paragraph, int previous) {
@@ -273,13 +345,13 @@ void ListNumbering::SettleFromLabel(ParaFormat& f, const ListMarks& marks, bool 
     const bool sameLook = pnList_.style == f.numbering && pnList_.prefix == f.numberPrefix &&
                           pnList_.suffix == f.numberSuffix;
     const bool goesOn = id && pnList_.kind == f.list &&
-                        (f.list == ListKind::Bullet ? previous == id
+                        (f.list == ListKind::Bullet ? previous == id && pnList_.bullet == f.bullet
                          : !sameLook                ? false
                          : shown >= 0               ? shown == pnList_.count.next
                                                     : previous == id);
     if (!goesOn) {
         const int start = shown >= 0 ? shown : f.listStart;
-        pnList_ = {{0, start, 0, start}, f.list, f.numbering, f.numberPrefix, f.numberSuffix};
+        pnList_ = {{0, start, 0, start, {}}, f.list, f.numbering, f.numberPrefix, f.numberSuffix, f.bullet};
     }
     CountItem(pnList_.count, pnList_.count.next, paragraph, f);
 }
@@ -309,16 +381,23 @@ void WrittenLists::Add(const ParaFormat& f) {
     previous_ = n;
 }
 
+// Each list of the model is a list of the table whose levels, up to its
+// own, show its label: the paragraphs stand at its level (\ilvl), so every
+// reader indents and labels them as the level says. The outer numbers of a
+// multi-level label are its text, as it shows them.
 std::string WrittenLists::TableGroups() const {
     if (lists_.empty()) return {};
     std::string out = "{\\*\\listtable";
     for (size_t i = 0; i < lists_.size(); ++i) {
         const List& l = lists_[i];
-        const std::string id = std::to_string(i + 1), nfc = std::to_string(NfcOf(l.kind, l.numbering.numbering));
-        out += "{\\list\\listtemplateid" + id + "\\listsimple{\\listlevel\\levelnfc" + nfc + "\\levelnfcn" + nfc +
-               "\\leveljc0\\levelstartat" + std::to_string(l.numbering.listStart) +
-               (l.kind == ListKind::Bullet ? "{\\leveltext\\'01\\'95;}{\\levelnumbers;}" : LevelTextGroups(l.numbering)) +
-               "}\\listid" + id + "}";
+        const ParaFormat& f = l.numbering;
+        const std::string id = std::to_string(i + 1), nfc = std::to_string(NfcOf(l.kind, f.numbering));
+        out += "{\\list\\listtemplateid" + id + (f.listLevel == 0 ? "\\listsimple" : "");
+        for (int level = 0; level <= f.listLevel; ++level)
+            out += "{\\listlevel\\levelnfc" + nfc + "\\levelnfcn" + nfc + "\\leveljc0\\levelstartat" +
+                   std::to_string(f.listStart) +
+                   (l.kind == ListKind::Bullet ? BulletTextGroups(f) : LevelTextGroups(f, level)) + "}";
+        out += "\\listid" + id + "}";
     }
     out += "}\r\n{\\*\\listoverridetable";
     for (size_t i = 0; i < lists_.size(); ++i)
@@ -339,7 +418,8 @@ std::string WrittenLists::ParagraphWords() {
     const int number = numbering.listStart + counted_[l]++;
     std::string out;
     if (list.kind == ListKind::Bullet) {
-        out = "{\\pntext\\'95\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'95}}";
+        const std::string bullet = LabelEscaped(numbering.bullet);
+        out = "{\\pntext " + bullet + "\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb " + bullet + "}}";
     } else {
         out = "{\\pntext " + LabelEscaped(NumberLabel(numbering, number)) + "\\tab}{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart" +
               std::to_string(numbering.listStart) + "\\" + PnStyleWord(numbering.numbering);
@@ -347,7 +427,7 @@ std::string WrittenLists::ParagraphWords() {
         if (!numbering.numberSuffix.empty()) out += "{\\pntxta " + LabelEscaped(numbering.numberSuffix) + "}";
         out += "}";
     }
-    return out + "\\ls" + std::to_string(written) + "\\ilvl0";
+    return out + "\\ls" + std::to_string(written) + "\\ilvl" + std::to_string(numbering.listLevel);
 }
 
 }  // namespace rtf

@@ -52,21 +52,38 @@ std::string Utf8(const std::u32string& text);
 
 // --- the list table ---------------------------------------------------------
 
+// A piece of a level's label text: text, or the number a level (0-8) has
+// at the item (an outer level's number in "2.1.").
+struct LabelPiece {
+    std::string text;
+    int level = -1;  // >= 0: that level's number, not text
+    bool operator==(const LabelPiece&) const = default;
+};
+
 // A level of a list table entry.
 struct ListLevel {
     ListKind kind = ListKind::Number;
     NumberStyle style = NumberStyle::Decimal;
     int start = 1;
-    std::string prefix, suffix = ".";  // the label's text around the number
-    bool noRestart = false;            // goes on across the outer level's items
+    // The label's text around the level's own number.
+    std::vector<LabelPiece> before, after{{"."}};
+    std::string bullet = "\u2022";  // a bullet level's label
+    bool noRestart = false;         // goes on across the outer level's items
+    bool textGiven = false;         // its \leveltext said what it shows
 };
 
 // A level as its words gave it: \levelnfc, \levelstartat, \levelnorestart,
-// and the \leveltext and \levelnumbers read as characters. index is the
-// level's place in its list (0 the outermost).
+// and the \leveltext and \levelnumbers read as characters, in the level's
+// font (face, "" none). index is the level's place in its list (0 the
+// outermost). The text decides: a text without numbers is a bullet (its
+// first character), one with numbers a numbered level; without a text the
+// \levelnfc does.
 ListLevel LevelOf(int nfc, int start, bool noRestart, const std::u32string& text, const std::u32string& numbers,
-                  size_t index);
+                  size_t index, const std::string& face);
 
+// The bullet a label text in a face shows: its first character that is not
+// blank, a symbol face's as the character it draws; "\u2022" when it has none.
+std::string BulletOf(const std::u32string& text, const std::string& face);
 
 // --- numbering -----------------------------------------------------------------
 
@@ -94,6 +111,9 @@ public:
 private:
     // The level an \ls and \ilvl name; none when the table has no such level.
     const ListLevel* LevelOf(int ls, int ilvl) const;
+    // Label pieces as they read at the next item of ls: an outer level's
+    // number is the one it last gave, else its start.
+    std::string Render(const std::vector<LabelPiece>& pieces, int ls) const;
     void SettleFromTable(ParaFormat& f, const ListLevel& level, const ListMarks& marks, bool paragraph);
     void SettleFromLabel(ParaFormat& f, const ListMarks& marks, bool paragraph, int previous);
     int NewListId() { return ++listCount_; }
@@ -104,6 +124,7 @@ private:
     // paragraphs it holds, and the number of the next item.
     struct Count {
         int id = 0, start = 1, paragraphs = 0, next = 1;
+        std::string label;  // the label's text around the number, outer numbers in it
     };
     // Counts an item numbered `number` in c (a new list of the model when
     // the numbers skipped), the paragraph's list and start in f.
@@ -113,7 +134,7 @@ private:
         Count count;
         ListKind kind = ListKind::None;
         NumberStyle style = NumberStyle::Decimal;
-        std::string prefix, suffix;
+        std::string prefix, suffix, bullet;
     } pnList_;                // the last list of \pn paragraphs and labels
     int previousListId_ = 0;  // the list of the item before; 0 none
     int listCount_ = 0;

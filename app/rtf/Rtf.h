@@ -35,6 +35,22 @@ public:
 
 enum class Script { Normal, Super, Sub };
 
+// The underline kinds the editor shows. The others a file may name (double,
+// thick, words only, long dashes, heavy or double waves) read as the
+// nearest of these: single, dotted, dashed, dash-dot, dash-dot-dot or wave.
+enum class Underline { None, Single, Dotted, Dash, DashDot, DashDotDot, Wave };
+
+// A font a run names for one kind of text besides its own.
+struct AssociatedFont {
+    std::string name;  // "" none: that text takes the run's font
+    int charset = -1;  // its \fcharset; -1 none given
+    bool operator==(const AssociatedFont&) const = default;
+};
+
+// The name a run without a font of its own is written with: the editor's
+// default font.
+inline constexpr const char* kDefaultFontName = "MS Sans Serif";
+
 // Direction of a paragraph (\ltrpar, \rtlpar) or of characters (\ltrch,
 // \rtlch); Unset where the file gives none.
 enum class Direction { Unset, LeftToRight, RightToLeft };
@@ -44,10 +60,14 @@ struct CharFormat {
     int charset = -1;                    // the font's \fcharset; -1 none given
     int halfPoints = 24;                 // size in half points (12 pt)
     std::optional<std::uint32_t> color;  // 0xRRGGBB; none = automatic
-    bool bold = false, italic = false, underline = false;
+    bool bold = false, italic = false;
+    Underline underline = Underline::None;
     Script script = Script::Normal;      // \super, \sub
     bool hidden = false;                 // \v
     Direction direction = Direction::Unset;
+    // The fonts of East Asian characters (\dbch\af) and of right-to-left
+    // scripts such as Hebrew (\rtlch\af); none where they are the run's own.
+    AssociatedFont eastAsian, complex;
     // The instruction of the SYMBOL field whose result these characters
     // are ("SYMBOL 97 \\f \"Symbol\""); "" for other text.
     std::string symbolField;
@@ -59,7 +79,9 @@ enum class Align { Left, Right, Center, Justify };
 // A paragraph of a list: with a bullet, or numbered in a style from the
 // list's start value, each paragraph of the list (interrupted or not) one
 // more than the one before, its label the number between the list's own
-// text before and after it ("(" and ")" of "(e)").
+// text before and after it ("(" and ")" of "(e)"; the outer levels'
+// numbers of "2.1." are text before it, "2."). A list stands at a level of
+// its outline (0 the outermost).
 enum class ListKind { None, Bullet, Number };
 enum class NumberStyle { Decimal, LowerLetter, UpperLetter, LowerRoman, UpperRoman };
 
@@ -93,6 +115,8 @@ struct ParaFormat {
     int listStart = 1;  // the number of the list's first paragraph
     std::string numberPrefix;        // a numbered list's label: text before the number
     std::string numberSuffix = ".";  // and after it
+    std::string bullet = "\u2022";   // a bullet list's label: one character, UTF-8
+    int listLevel = 0;               // \ilvl, 0-8
     bool operator==(const ParaFormat&) const = default;
 };
 
@@ -120,6 +144,7 @@ struct Document {
 
 // Limits on untrusted input.
 inline constexpr int kMaxDepth = 256;          // nested groups tracked; deeper ones are read as part of the 256th
+inline constexpr size_t kMaxDeepStates = 4096;  // deeper groups whose formats end with them (the first that change any)
 inline constexpr int kMaxFonts = 4096;         // font table entries kept
 inline constexpr int kMaxColors = 4096;        // colour table entries kept
 inline constexpr int kMaxTabStops = 64;        // tab stops kept per paragraph

@@ -73,7 +73,8 @@ std::string Dump(const Document& d) {
         if (f.spaceBeforeTwips) out += " before=" + std::to_string(f.spaceBeforeTwips);
         if (f.spaceAfterTwips) out += " after=" + std::to_string(f.spaceAfterTwips);
         for (size_t i = 0; i < f.tabStops.size(); ++i) out += (i ? "," : " tabs=") + TabName(f.tabStops[i]);
-        if (f.list == ListKind::Bullet) out += " bullet list=" + std::to_string(f.listId);
+        if (f.list == ListKind::Bullet) out += " bullet list=" + std::to_string(f.listId) + " label=\"" + f.bullet + "\"";
+        if (f.list != ListKind::None && f.listLevel) out += " level=" + std::to_string(f.listLevel);
         if (f.list == ListKind::Number)
             out += " numbered list=" + std::to_string(f.listId) + " style=" + StyleName(f.numbering) +
                    " start=" + std::to_string(f.listStart) + " label=\"" + f.numberPrefix + "#" + f.numberSuffix +
@@ -91,11 +92,15 @@ std::string Dump(const Document& d) {
             }
             if (c.bold) out += " bold";
             if (c.italic) out += " italic";
-            if (c.underline) out += " underline";
+            static const char* const underlines[] = {"", " underline", " underline=dotted", " underline=dash",
+                                                      " underline=dashdot", " underline=dashdotdot", " underline=wave"};
+            out += underlines[static_cast<int>(c.underline)];
             if (c.script == Script::Super) out += " super";
             if (c.script == Script::Sub) out += " sub";
             if (c.hidden) out += " hidden";
             if (c.direction != Direction::Unset) out += std::string(" ") + DirectionName(c.direction);
+            if (!c.eastAsian.name.empty()) out += " eastasian=\"" + c.eastAsian.name + "\"";
+            if (!c.complex.name.empty()) out += " complex=\"" + c.complex.name + "\"";
             if (!c.symbolField.empty()) out += " field=\"" + Visible(c.symbolField) + "\"";
             out += " [" + Visible(r.text) + "]\n";
         }

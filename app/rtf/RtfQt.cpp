@@ -14,14 +14,41 @@ namespace rtf {
 
 namespace {
 
+// The underline kinds as the toolkit draws them, in the order of Underline.
+constexpr QTextCharFormat::UnderlineStyle kUnderlines[] = {
+    QTextCharFormat::NoUnderline, QTextCharFormat::SingleUnderline, QTextCharFormat::DotLine,
+    QTextCharFormat::DashUnderline, QTextCharFormat::DashDotLine, QTextCharFormat::DashDotDotLine,
+    QTextCharFormat::WaveUnderline};
+
+Underline UnderlineOf(QTextCharFormat::UnderlineStyle style) {
+    for (size_t i = 0; i < std::size(kUnderlines); ++i)
+        if (kUnderlines[i] == style) return static_cast<Underline>(i);
+    return style == QTextCharFormat::NoUnderline ? Underline::None : Underline::Single;
+}
+
+QVariant AssociatedProperty(const AssociatedFont& a) { return QVariantList{QString::fromStdString(a.name), a.charset}; }
+
+AssociatedFont AssociatedOf(const QTextCharFormat& f, int property) {
+    const QVariantList v = f.property(property).toList();
+    if (v.size() != 2) return {};
+    return {v[0].toString().toStdString(), v[1].toInt()};
+}
+
 QTextCharFormat ToQt(const CharFormat& c) {
     QTextCharFormat f;
-    if (!c.font.empty()) f.setFontFamilies(QStringList{QString::fromStdString(c.font)});
+    // The associated fonts follow the run's own: the toolkit takes each
+    // character from the first of them that has it.
+    QStringList families;
+    for (const std::string* name : {&c.font, &c.eastAsian.name, &c.complex.name})
+        if (!name->empty() && !families.contains(QString::fromStdString(*name))) families << QString::fromStdString(*name);
+    if (!c.font.empty()) f.setFontFamilies(families);
     if (c.charset >= 0) f.setProperty(kCharsetProperty, c.charset);
+    if (!c.eastAsian.name.empty()) f.setProperty(kEastAsianFontProperty, AssociatedProperty(c.eastAsian));
+    if (!c.complex.name.empty()) f.setProperty(kComplexFontProperty, AssociatedProperty(c.complex));
     f.setFontPointSize(c.halfPoints / 2.0);
     f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(c.italic);
-    f.setFontUnderline(c.underline);
+    f.setUnderlineStyle(kUnderlines[static_cast<size_t>(c.underline)]);
     if (c.color) f.setForeground(QColor(QRgb(*c.color)));
     if (c.script != Script::Normal)
         f.setVerticalAlignment(c.script == Script::Super ? QTextCharFormat::AlignSuperScript
@@ -75,10 +102,20 @@ QTextListFormat::Style ToolkitStyle(NumberStyle s) {
     return QTextListFormat::ListDecimal;
 }
 
+// The bullets the toolkit draws itself.
+QTextListFormat::Style BulletStyle(const std::string& bullet) {
+    if (bullet == "\u2022") return QTextListFormat::ListDisc;
+    if (bullet == "\u25E6") return QTextListFormat::ListCircle;
+    if (bullet == "\u25AA") return QTextListFormat::ListSquare;
+    return QTextListFormat::ListStyleUndefined;
+}
+
 QTextListFormat ListFormat(const ParaFormat& p) {
     QTextListFormat lf;
+    if (p.listLevel > 0) lf.setProperty(kListLevelProperty, p.listLevel);
     if (p.list == ListKind::Bullet) {
-        lf.setStyle(QTextListFormat::ListDisc);
+        lf.setStyle(BulletStyle(p.bullet));
+        lf.setProperty(kBulletProperty, QString::fromStdString(p.bullet));
     } else {
         // The toolkit numbers from 1 only, and its letters go on "aa", "ab"
         // where the file's go "aa", "bb": a list starting elsewhere or
@@ -112,8 +149,16 @@ NumberStyle NumberingOf(const QTextListFormat& f) {
 
 bool IsBulletList(const QTextListFormat& f) {
     const QTextListFormat::Style style = f.style();
-    return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
-           style == QTextListFormat::ListSquare;
+    return f.hasProperty(kBulletProperty) || style == QTextListFormat::ListDisc ||
+           style == QTextListFormat::ListCircle || style == QTextListFormat::ListSquare;
+}
+
+// A bullet list's bullet: ours, else the toolkit's style's.
+std::string BulletOf(const QTextListFormat& f) {
+    if (f.hasProperty(kBulletProperty)) return f.stringProperty(kBulletProperty).toStdString();
+    if (f.style() == QTextListFormat::ListCircle) return "\u25E6";
+    if (f.style() == QTextListFormat::ListSquare) return "\u25AA";
+    return "\u2022";
 }
 
 int ListStart(const QTextListFormat& f) {
@@ -138,7 +183,9 @@ CharFormat FromQt(const QTextCharFormat& f, const QFont& defaults) {
     c.halfPoints = std::max(2, static_cast<int>(std::lround(points * 2)));
     c.bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::DemiBold : defaults.bold();
     c.italic = f.fontItalic();
-    c.underline = f.fontUnderline();
+    c.underline = UnderlineOf(f.underlineStyle());
+    c.eastAsian = AssociatedOf(f, kEastAsianFontProperty);
+    c.complex = AssociatedOf(f, kComplexFontProperty);
     if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
         c.color = f.foreground().color().rgb() & 0xFFFFFFu;
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) c.script = Script::Super;
@@ -177,6 +224,8 @@ ParaFormat FromQt(const QTextBlock& block, std::map<const QTextList*, int>& list
         const QTextListFormat lf = list->format();
         p.list = IsBulletList(lf) ? ListKind::Bullet : ListKind::Number;
         if (p.list == ListKind::Number) NumberingOf(lf, p);
+        if (p.list == ListKind::Bullet) p.bullet = BulletOf(lf);
+        p.listLevel = std::clamp(lf.intProperty(kListLevelProperty), 0, 8);
         const auto [it, added] = listIds.emplace(list, static_cast<int>(listIds.size()) + 1);
         p.listId = it->second;
     }
@@ -294,7 +343,8 @@ Qt::Alignment ToolkitAlignment(Align a, Direction d) {
 
 QString ListLabel(const QTextBlock& block) {
     const QTextList* list = block.textList();
-    if (!list || IsBulletList(list->format())) return {};
+    if (!list) return {};
+    if (IsBulletList(list->format())) return QString::fromStdString(BulletOf(list->format()));
     ParaFormat p;
     NumberingOf(list->format(), p);
     return QString::fromStdString(NumberLabel(p, p.listStart + list->itemNumber(block)));

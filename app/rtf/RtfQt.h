@@ -3,16 +3,20 @@
 // the model in twips and in the document in pixels at 96 dots per inch (15
 // twips a pixel), paragraph spacing and tab stops alike; tab kinds are the
 // toolkit's (a decimal tab aligns on '.'), leaders a property of the block.
-// Each list of the model is one QTextList: a disc list for bullets; a
-// numbered list carries its style and start value as properties of its own
-// as well as the toolkit's style and its label's text before and after the
-// number, except that a list starting anywhere but 1 (the toolkit's numbered
-// lists start at 1) or lettered (the toolkit's letters past z are not Word's)
-// has no toolkit style and shows no label of the toolkit's: its view paints
-// ListLabel. A font's character set, hidden text (which the notes view
+// Each list of the model is one QTextList with its level as a property: a
+// bullet list carries its bullet, the toolkit's disc, circle or square
+// where it is one of those (else the view paints ListLabel); a numbered
+// list carries its style and start value as properties of its own as well
+// as the toolkit's style and its label's text before and after the number,
+// except that a list starting anywhere but 1 (the toolkit's numbered lists
+// start at 1) or lettered (the toolkit's letters past z are not Word's) has
+// no toolkit style and shows no label of the toolkit's: its view paints
+// ListLabel. A font's character set, the associated East Asian and
+// right-to-left fonts (also the run's fonts after its own, so the toolkit
+// draws those characters in them), hidden text (which the notes view
 // marks), the characters' direction and a SYMBOL field's instruction are
-// properties of the characters; super- and subscript are their vertical
-// alignment. A paragraph's direction is its block's layout direction, and
+// properties of the characters; underline kinds and super- and subscript
+// are the toolkit's. A paragraph's direction is its block's layout direction, and
 // its alignment stays where the file placed it whatever the direction.
 #include <QString>
 #include <QTextFormat>
@@ -61,8 +65,8 @@ Qt::Alignment ToolkitAlignment(Align a, Direction d);
 // conversion takes it for a byte-order mark and drops it).
 QString TextOf(const std::string& utf8);
 
-// The label a numbered list shows before a block ("5.", "iv.", "(b)"); "" for a
-// block of no numbered list.
+// The label a list shows before a block ("5.", "iv.", "(b)", "\u25E6"); ""
+// for a block of no list.
 QString ListLabel(const QTextBlock& block);
 
 inline constexpr double kTwipsPerPixel = 15.0;
@@ -75,5 +79,9 @@ inline constexpr int kListStartProperty = QTextFormat::UserProperty + 4;    // l
 inline constexpr int kHiddenProperty = QTextFormat::UserProperty + 5;       // character: \v
 inline constexpr int kDirectionProperty = QTextFormat::UserProperty + 6;    // character: Direction
 inline constexpr int kSymbolFieldProperty = QTextFormat::UserProperty + 7;  // character: SYMBOL instruction
+inline constexpr int kEastAsianFontProperty = QTextFormat::UserProperty + 8;  // character: [name, charset]
+inline constexpr int kComplexFontProperty = QTextFormat::UserProperty + 9;    // character: [name, charset]
+inline constexpr int kBulletProperty = QTextFormat::UserProperty + 10;        // list: its bullet
+inline constexpr int kListLevelProperty = QTextFormat::UserProperty + 11;     // list: its level
 
 }  // namespace rtf

@@ -3,8 +3,9 @@
 //     words with their parameter, control symbols and text bytes;
 //  2. groups: a stack of group states carries the character and paragraph
 //     formats and the destination; past kMaxDepth further groups are
-//     flattened into the deepest one tracked (only a destination they set
-//     is undone when they close);
+//     flattened into the deepest one tracked: a destination they set is
+//     undone when they close, and so are their formats, from the state kept
+//     when one of them first changed it (at most kMaxDeepStates kept);
 //  3. control words: one sorted table per destination (word, kind, what it
 //     sets), a table of the words every destination takes, and the
 //     destinations whose contents are skipped;
@@ -60,6 +61,10 @@ enum class Dest {
     Text, FontTable, ColorTable, Skip, Pn, ListText, ListTable, ListOverrides, LabelText, FieldInstruction
 };
 
+// Which characters the text's font words are for (\loch, \hich, \dbch):
+// unset, the single-byte ones (the run's own font) or the double-byte ones.
+enum class CharClass { Unset, SingleByte, DoubleByte };
+
 // The part of a list label's description a LabelText destination holds.
 enum class LabelPart { PnBefore, PnAfter, LevelText, LevelNumbers };
 
@@ -73,6 +78,7 @@ struct State {
     int ls = -1, ilvl = 0; // the paragraph's list override (-1 none) and level
     LabelPart label = LabelPart::PnBefore;  // of a LabelText destination
     Dest udDest = Dest::Skip;               // where a \ud group of this \upr reads
+    CharClass charClass = CharClass::Unset;
 };
 
 // Control words as RTF sorts them: a flag stands alone, a toggle is on
@@ -329,17 +335,32 @@ private:
             if (pn_.kind == ListKind::Number) {
                 st_.para.numberPrefix = Utf8(pn_.before);
                 st_.para.numberSuffix = Utf8(pn_.after);
+            } else {
+                st_.para.bullet = BulletOf(pn_.before, FontName(pn_.font));
             }
         }
     }
 
-    // A group past the bound ends: only the destination it set is undone.
+    // A group past the bound ends: the state it changed is the one kept
+    // before its first change, and the destination it set is undone.
     void CloseFlattenedGroup() {
+        assert(deepStates_.empty() || deepStates_.back().level <= flattened_);
+        if (!deepStates_.empty() && deepStates_.back().level == flattened_) {
+            st_ = std::move(deepStates_.back().state);
+            deepStates_.pop_back();
+        }
         if (flattenedDestAt_ == flattened_) {
             st_.dest = flattenedDest_;
             flattenedDestAt_ = 0;
         }
         --flattened_;
+    }
+
+    // A group past the bound is about to change the state: the state before
+    // is kept for its end, once per group.
+    void KeepDeepState() {
+        if (flattened_ == 0 || (!deepStates_.empty() && deepStates_.back().level == flattened_)) return;
+        if (deepStates_.size() < kMaxDeepStates) deepStates_.push_back({flattened_, st_});
     }
 
     void SetDest(Dest d) {
@@ -394,6 +415,7 @@ private:
         if (word->kind == WordKind::Destination && !first) return;
         Param param{hasParam, p, word->arg};
         if (word->kind == WordKind::Toggle) param.value = !hasParam || p != 0;
+        if (word->kind != WordKind::Symbol) KeepDeepState();
         word->action(*this, param);
     }
 
@@ -413,6 +435,7 @@ private:
         st_.chr.font = FontName(defaultFont_);
         st_.chr.charset = FontCharset(defaultFont_);
         st_.font = -1;
+        st_.charClass = CharClass::Unset;
     }
 
     void Pard() {
@@ -427,6 +450,20 @@ private:
         st_.chr.charset = FontCharset(n);
         st_.font = n;
     }
+
+    // \af: the font of the double-byte characters after \dbch; of
+    // right-to-left text after \rtlch or where no \loch or \hich says the
+    // single-byte characters are meant (their font is \f's).
+    void AssociatedFont(int n) {
+        const rtf::AssociatedFont font{FontName(n), FontCharset(n)};
+        if (st_.charClass == CharClass::DoubleByte) {
+            st_.chr.eastAsian = font;
+        } else if (st_.charClass == CharClass::Unset || st_.chr.direction == Direction::RightToLeft) {
+            st_.chr.complex = font;
+        }
+    }
+
+    void UnderlineWord(const Param& p) { st_.chr.underline = p.value ? static_cast<Underline>(p.arg) : Underline::None; }
 
     void SetColor(int n) {
         st_.chr.color = n > 0 && n < static_cast<int>(colors_.size()) ? colors_[static_cast<size_t>(n)] : std::nullopt;
@@ -473,6 +510,7 @@ private:
         int nfc = -1, start = 1;
         std::u32string text, numbers;  // \leveltext, \levelnumbers
         bool noRestart = false;
+        int font = -1;  // its label's
     };
     RawLevel* CurrentLevel() { return levelsSeen_ == levels_.size() && !levels_.empty() ? &levels_.back() : nullptr; }
 
@@ -496,7 +534,7 @@ private:
         std::vector<ListLevel> list;
         for (size_t i = 0; i < levels_.size(); ++i) {
             const RawLevel& l = levels_[i];
-            list.push_back(rtf::LevelOf(l.nfc, l.start, l.noRestart, l.text, l.numbers, i));
+            list.push_back(rtf::LevelOf(l.nfc, l.start, l.noRestart, l.text, l.numbers, i, FontName(l.font)));
         }
         numbering_.DefineList(id, std::move(list));
     }
@@ -524,11 +562,27 @@ private:
         size_t depth = 0;  // of its group
         std::string instruction, bytes;
         bool shown = false;
+        std::string font;  // of the text around it; "" the document's default
+        int charset = -1;
     };
 
     void FieldStart() {
         if (flattened_ > 0 || fields_.size() >= 16) return;
-        fields_.push_back({stack_.size(), {}, {}, false});
+        Field field{stack_.size(), {}, {}, false, {}, -1};
+        if (TextCodePage() != kSymbolCodePage) field.font = st_.chr.font, field.charset = st_.chr.charset;
+        fields_.push_back(std::move(field));
+    }
+
+    // Symbol text is Unicode now: it shows in the font of the text around
+    // the field whose result it is, else in the document's font.
+    void SetSymbolTextFont(CharFormat& f) const {
+        if (!fields_.empty() && !fields_.back().font.empty()) {
+            f.font = fields_.back().font;
+            f.charset = fields_.back().charset;
+        } else {
+            f.font = FontName(defaultFont_);
+            f.charset = FontCharset(defaultFont_);
+        }
     }
 
     std::string FieldInstruction() {
@@ -550,24 +604,23 @@ private:
     void EndField() {
         const std::string instruction = FieldInstruction();
         const bool shown = fields_.back().shown;
-        fields_.pop_back();
         const std::optional<SymbolInstruction> symbol = ParseSymbolInstruction(instruction);
-        if (shown || !symbol) return;
+        if (shown || !symbol) return fields_.pop_back();
         const std::string text = SymbolText(*symbol, documentCodePage_);
-        if (text.empty()) return;
         CharFormat f = st_.chr;
         f.symbolField = instruction;
         if (symbol->points) f.halfPoints = symbol->points * 2;
         const bool symbolFont = FontCodePage(symbol->font, -1, 0, documentCodePage_) == kSymbolCodePage;
-        if (symbolFont || symbol->font.empty()) {
-            // Symbol text is Unicode now: it shows in the document's font.
-            if (symbolFont || f.font.empty()) f.font = FontName(defaultFont_), f.charset = FontCharset(defaultFont_);
-        } else {
+        if (symbolFont || (symbol->font.empty() && f.font.empty())) {
+            SetSymbolTextFont(f);
+        } else if (!symbol->font.empty()) {
             f.font = symbol->font;
             f.charset = -1;
             for (const auto& [number, font] : fonts_)
                 if (font.name == symbol->font) f.charset = font.charset;
         }
+        fields_.pop_back();
+        if (text.empty()) return;
         MarkFieldShown();
         AddRun(text, f);
     }
@@ -713,10 +766,15 @@ private:
         }
     }
 
+    // A \u character: in the Symbol font, the character the font draws for
+    // its number (Word writes them from U+F020, others as the font's bytes).
+    void UnicodeWord(char32_t c) {
+        if (st_.dest == Dest::Text && TextCodePage() == kSymbolCodePage) c = SymbolFaceCharacter("Symbol", c);
+        Unicode(c);
+    }
+
     void TextChar(char32_t c) {
         FlushBytes();
-        // Symbol characters written as \u take the font's private-use codes.
-        if (c >= 0xF020 && c <= 0xF0FF && TextCodePage() == kSymbolCodePage) c = SymbolFontCharacter(c - 0xF000);
         // A high surrogate waits for its low half; a half alone is no character.
         if (IsHighSurrogate(c)) {
             highSurrogate_ = c;
@@ -749,7 +807,11 @@ private:
         FlushBytes();
         if (pendingText_.empty()) return;
         // Symbol text is Unicode now: it shows in the document's font.
-        if (st_.chr.font.empty() || TextCodePage() == kSymbolCodePage) {
+        if (TextCodePage() == kSymbolCodePage) {
+            CharFormat f = st_.chr;
+            SetSymbolTextFont(f);
+            AddRun(pendingText_, f);
+        } else if (st_.chr.font.empty()) {
             CharFormat f = st_.chr;
             f.font = FontName(defaultFont_);
             f.charset = FontCharset(defaultFont_);
@@ -760,11 +822,14 @@ private:
         pendingText_.clear();
     }
 
-    void AddRun(const std::string& text, const CharFormat& f) {
+    void AddRun(const std::string& text, CharFormat f) {
+        // A font associated where it is the run's own adds nothing.
+        if (f.eastAsian.name == f.font) f.eastAsian = {};
+        if (f.complex.name == f.font) f.complex = {};
         if (!para_.runs.empty() && para_.runs.back().format == f) {
             para_.runs.back().text += text;
         } else {
-            para_.runs.push_back({text, f});
+            para_.runs.push_back({text, std::move(f)});
         }
     }
 
@@ -836,6 +901,11 @@ private:
     State st_;
     std::vector<State> stack_;
     long long flattened_ = 0;          // groups open past the bound
+    struct DeepState {
+        long long level;  // the flattened group (1 the first past the bound)
+        State state;      // before its first change
+    };
+    std::vector<DeepState> deepStates_;  // levels ascending
     long long flattenedDestAt_ = 0;         // the flattened group that set the destination; 0 none
     Dest flattenedDest_ = Dest::Text;  // the destination before it
     bool starred_ = false, starredWord_ = false, groupStart_ = false, ended_ = false;
@@ -844,6 +914,7 @@ private:
         NumberStyle style = NumberStyle::Decimal;
         int start = 1;
         std::u32string before, after;  // \pntxtb, \pntxta
+        int font = -1;                  // \pnf
     } pn_;                                  // the \pn group being read
     std::string listText_, listTextBytes_;  // the paragraph's label (\listtext, \pntext)
     std::vector<RawLevel> levels_;          // of the list table entry being read
@@ -887,7 +958,7 @@ const ControlWord* Reader::AnyWord(std::string_view word) {
         {"u", K::Value,
          [](Reader& r, P p) {
              if (!p.given) return;  // not a character: an unknown word
-             r.Unicode(UnicodeParameter(p.value));
+             r.UnicodeWord(UnicodeParameter(p.value));
              r.skipUnicode_ = r.st_.uc;
          }},
         {"uc", K::Value, [](Reader& r, P p) { r.st_.uc = std::clamp(p.value, 0, 16); }},
@@ -900,6 +971,7 @@ const ControlWord* Reader::AnyWord(std::string_view word) {
 // Document text: its characters, formats, lists, fields and destinations.
 const ControlWord* Reader::TextWord(std::string_view word) {
     static constexpr auto kWords = std::to_array<ControlWord>({
+        {"af", K::Value, [](Reader& r, P p) { r.AssociatedFont(p.value); }},
         {"ansicpg", K::Value, [](Reader& r, P p) { r.SetDocumentCodePage(p.value); }},
         {"b", K::Toggle, [](Reader& r, P p) { r.Chr().bold = p.value; }},
         {"bullet", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2022},
@@ -911,6 +983,7 @@ const ControlWord* Reader::TextWord(std::string_view word) {
              r.colors_.clear();
              r.colorEntry_ = {};
          }},
+        {"dbch", K::Flag, [](Reader& r, P) { r.st_.charClass = CharClass::DoubleByte; }},
         {"deff", K::Value, [](Reader& r, P p) { r.defaultFont_ = p.value; }},
         {"dn", K::Value, [](Reader& r, P p) { r.Chr().script = !p.given || p.value > 0 ? Script::Sub : Script::Normal; }},
         {"emdash", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2014},
@@ -930,6 +1003,7 @@ const ControlWord* Reader::TextWord(std::string_view word) {
         {"fldrslt", K::Destination, [](Reader& r, P) { r.FieldResult(); }},
         {"fonttbl", K::Destination, [](Reader& r, P) { r.SetDest(Dest::FontTable); }},
         {"fs", K::Value, [](Reader& r, P p) { r.Chr().halfPoints = p.given ? std::clamp(p.value, 2, 3276) : 24; }},
+        {"hich", K::Flag, [](Reader& r, P) { r.st_.charClass = CharClass::SingleByte; }},
         {"i", K::Toggle, [](Reader& r, P p) { r.Chr().italic = p.value; }},
         {"ilvl", K::Value, [](Reader& r, P p) { r.st_.ilvl = std::clamp(p.value, 0, 8); }},
         {"ldblquote", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x201C},
@@ -945,6 +1019,7 @@ const ControlWord* Reader::TextWord(std::string_view word) {
              r.SetDest(Dest::ListText);
              r.ClearListText();
          }},
+        {"loch", K::Flag, [](Reader& r, P) { r.st_.charClass = CharClass::SingleByte; }},
         {"lquote", K::Symbol, [](Reader& r, P p) { r.Unicode(p.arg); }, 0x2018},
         // Which list is settled when the paragraph ends (its label may follow).
         {"ls", K::Value, [](Reader& r, P p) { r.st_.ls = std::max(p.value, 0); }},
@@ -1002,14 +1077,24 @@ const ControlWord* Reader::TextWord(std::string_view word) {
         {"tqdec", K::Flag, [](Reader& r, P) { r.TabKindWord(TabKind::Decimal); }},
         {"tqr", K::Flag, [](Reader& r, P) { r.TabKindWord(TabKind::Right); }},
         {"tx", K::Value, [](Reader& r, P p) { r.TabPosition(p.value); }},
-        {"ul", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
-        {"uld", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
-        {"uldash", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
-        {"uldb", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
-        {"ulnone", K::Flag, [](Reader& r, P) { r.Chr().underline = false; }},
-        {"ulth", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
-        {"ulw", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
-        {"ulwave", K::Toggle, [](Reader& r, P p) { r.Chr().underline = p.value; }},
+        {"ul", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Single)},
+        {"uld", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Dotted)},
+        {"uldash", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Dash)},
+        {"uldashd", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::DashDot)},
+        {"uldashdd", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::DashDotDot)},
+        {"uldb", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Single)},
+        {"ulhwave", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Wave)},
+        {"ulldash", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Dash)},
+        {"ulnone", K::Flag, [](Reader& r, P) { r.Chr().underline = Underline::None; }},
+        {"ulth", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Single)},
+        {"ulthd", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Dotted)},
+        {"ulthdash", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Dash)},
+        {"ulthdashd", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::DashDot)},
+        {"ulthdashdd", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::DashDotDot)},
+        {"ulthldash", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Dash)},
+        {"ululdbwave", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Wave)},
+        {"ulw", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Single)},
+        {"ulwave", K::Toggle, [](Reader& r, P p) { r.UnderlineWord(p); }, static_cast<int>(Underline::Wave)},
         {"up", K::Value, [](Reader& r, P p) { r.Chr().script = !p.given || p.value > 0 ? Script::Super : Script::Normal; }},
         {"upr", K::Destination, [](Reader& r, P) { r.Upr(); }},
         {"v", K::Toggle, [](Reader& r, P p) { r.Chr().hidden = p.value; }},
@@ -1041,6 +1126,7 @@ const ControlWord* Reader::ColorWord(std::string_view word) {
 // A \pn group; its style words are the list styles' (ListNumbering.h).
 const ControlWord* Reader::PnWord(std::string_view word) {
     static constexpr auto kWords = std::to_array<ControlWord>({
+        {"pnf", K::Value, [](Reader& r, P p) { r.pn_.font = p.value; }},
         {"pnlvl", K::Value, [](Reader& r, P) { r.pn_.kind = ListKind::Number; }},
         {"pnlvlblt", K::Flag, [](Reader& r, P) { r.pn_.kind = ListKind::Bullet; }},
         {"pnlvlbody", K::Flag, [](Reader& r, P) { r.pn_.kind = ListKind::Number; }},
@@ -1056,6 +1142,10 @@ const ControlWord* Reader::PnWord(std::string_view word) {
 // text and where its numbers stand) under its \listid.
 const ControlWord* Reader::ListWord(std::string_view word) {
     static constexpr auto kWords = std::to_array<ControlWord>({
+        {"f", K::Value,
+         [](Reader& r, P p) {
+             if (RawLevel* level = r.CurrentLevel()) level->font = p.value;
+         }},
         {"levelnfc", K::Value, [](Reader& r, P p) { r.LevelNfc(p.value); }},
         {"levelnfcn", K::Value, [](Reader& r, P p) { r.LevelNfc(p.value); }},
         {"levelnorestart", K::Toggle,

@@ -3,7 +3,8 @@
 // writes one \pard per paragraph and each run as a group of its own that
 // sets the run's whole character format, so that no reader has to end a
 // property (superscript, hidden text) with \plain. Lists are written as
-// ListNumbering.h says.
+// ListNumbering.h says. Every font has a name: a run without one takes the
+// editor's default font.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -35,14 +36,30 @@ struct Font {
 // The set each font is written with, by name and set read.
 using WrittenCharsets = std::map<std::pair<std::string, int>, int>;
 
-// A run's font as written: the symbol faces in set 2, a name in the code
-// page of its set.
-Font WrittenFont(const CharFormat& c, WrittenCharsets& known) {
-    const auto key = std::pair(c.font, c.charset);
+// A font as written: the symbol faces in set 2, a name in the code page of
+// its set.
+Font WrittenFont(const std::string& name, int charset, WrittenCharsets& known) {
+    const std::string written = name.empty() ? kDefaultFontName : name;
+    const auto key = std::pair(written, charset);
     auto it = known.find(key);
-    if (it == known.end()) it = known.emplace(key, WrittenCharset(c.font, c.charset)).first;
+    if (it == known.end()) it = known.emplace(key, WrittenCharset(written, charset)).first;
     // A Western name read without a set stays without one.
-    return {c.font, c.charset < 0 && it->second == 0 ? -1 : it->second};
+    return {written, charset < 0 && it->second == 0 ? -1 : it->second};
+}
+
+Font WrittenFont(const CharFormat& c, WrittenCharsets& known) { return WrittenFont(c.font, c.charset, known); }
+
+const char* UnderlineWord(Underline u) {
+    switch (u) {
+        case Underline::Single: return "\\ul";
+        case Underline::Dotted: return "\\uld";
+        case Underline::Dash: return "\\uldash";
+        case Underline::DashDot: return "\\uldashd";
+        case Underline::DashDotDot: return "\\uldashdd";
+        case Underline::Wave: return "\\ulwave";
+        case Underline::None: break;
+    }
+    return "";
 }
 
 const char* TabWords(const TabStop& t) {
@@ -92,7 +109,7 @@ public:
 
     std::string Run() {
         paragraphs_([this](const Paragraph& p) { Gather(p); });
-        if (fonts_.empty()) fonts_.push_back({});
+        if (fonts_.empty()) fonts_.push_back(WrittenFont(CharFormat{}, charsets_));
         Header();
         paragraphs_([this](const Paragraph& p) { WriteParagraph(p); });
         out_ += "}\r\n";
@@ -102,8 +119,11 @@ public:
 private:
     void Gather(const Paragraph& p) {
         for (const rtf::Run& r : p.runs) {
-            IndexOf(fonts_, WrittenFont(r.format, charsets_));
-            if (r.format.color) IndexOf(colors_, *r.format.color);
+            const CharFormat& c = r.format;
+            IndexOf(fonts_, WrittenFont(c, charsets_));
+            for (const AssociatedFont* a : {&c.eastAsian, &c.complex})
+                if (!a->name.empty()) IndexOf(fonts_, WrittenFont(a->name, a->charset, charsets_));
+            if (c.color) IndexOf(colors_, *c.color);
         }
         lists_.Add(p.format);
     }
@@ -150,36 +170,60 @@ private:
     // A run as a group that sets its whole format.
     void WriteRun(const std::string& text, const CharFormat& c) {
         const Font font = WrittenFont(c, charsets_);
-        out_ += "{\\f" + std::to_string(IndexOf(fonts_, font)) + "\\fs" + std::to_string(c.halfPoints);
-        if (c.color) out_ += "\\cf" + std::to_string(IndexOf(colors_, *c.color) + 1);
-        if (c.bold) out_ += "\\b";
-        if (c.italic) out_ += "\\i";
-        if (c.underline) out_ += "\\ul";
-        if (c.script == Script::Super) out_ += "\\super";
-        if (c.script == Script::Sub) out_ += "\\sub";
-        if (c.hidden) out_ += "\\v";
-        out_ += DirectionWord(c.direction, false);
+        out_ += '{';
+        WriteFormat(c);
         out_ += ' ';
         out_ += Escape(text, FontCodePage(font.name, font.charset, 0, kAnsiCodePage));
         out_ += '}';
     }
 
+    // The words of a whole character format. The font of right-to-left
+    // text is \af after \rtlch, of East Asian text \af after \dbch, as
+    // readers take them, each reader's run then in the direction it has
+    // (left to right where it has none) and of single-byte text.
+    void WriteFormat(const CharFormat& c) {
+        out_ += "\\f" + std::to_string(IndexOf(fonts_, WrittenFont(c, charsets_))) + "\\fs" + std::to_string(c.halfPoints);
+        if (c.color) out_ += "\\cf" + std::to_string(IndexOf(colors_, *c.color) + 1);
+        if (c.bold) out_ += "\\b";
+        if (c.italic) out_ += "\\i";
+        out_ += UnderlineWord(c.underline);
+        if (c.script == Script::Super) out_ += "\\super";
+        if (c.script == Script::Sub) out_ += "\\sub";
+        if (c.hidden) out_ += "\\v";
+        if (!c.complex.name.empty()) {
+            out_ += "\\rtlch\\af" + std::to_string(FontIndex(c.complex));
+            if (c.direction != Direction::RightToLeft) out_ += "\\ltrch";
+        } else {
+            out_ += DirectionWord(c.direction, false);
+        }
+        if (!c.eastAsian.name.empty()) out_ += "\\dbch\\af" + std::to_string(FontIndex(c.eastAsian)) + "\\loch";
+    }
+
+    int FontIndex(const AssociatedFont& a) { return IndexOf(fonts_, WrittenFont(a.name, a.charset, charsets_)); }
+
     // The characters of a SYMBOL field's result: each character its
-    // instruction names is the field again, its result the character; text
-    // typed beside it is text.
+    // instruction names is the field again; text typed beside it is text.
+    // Readers differ: some show the field's result, some the character its
+    // instruction names and then its result. So the field is written twice
+    // in a \upr group: for readers without \upr, with its result; in its
+    // \ud part, which the others read instead, with none.
     void WriteSymbolRun(const rtf::Run& r) {
         const std::optional<SymbolInstruction> symbol = ParseSymbolInstruction(r.format.symbolField);
         const std::string shown = symbol ? SymbolText(*symbol, kAnsiCodePage) : std::string();
         CharFormat text = r.format;
         text.symbolField.clear();
+        const Font font = WrittenFont(text, charsets_);
+        const std::string instruction = "{\\*\\fldinst " + Escape(r.format.symbolField, kAnsiCodePage) + "}";
         std::string plain;
         for (size_t at = 0; at < r.text.size();) {
             if (!shown.empty() && r.text.compare(at, shown.size(), shown) == 0) {
                 if (!plain.empty()) WriteRun(plain, text);
                 plain.clear();
-                out_ += "{\\field{\\*\\fldinst " + Escape(r.format.symbolField, kAnsiCodePage) + "}{\\fldrslt ";
-                WriteRun(shown, text);
-                out_ += "}}";
+                out_ += '{';
+                WriteFormat(text);
+                out_ += "{\\upr{\\field" + instruction + "{\\fldrslt " +
+                        Escape(shown, FontCodePage(font.name, font.charset, 0, kAnsiCodePage)) + "}}{\\*\\ud{\\field" +
+                        instruction + "{\\fldrslt }}}}}";
                 at += shown.size();
             } else {
                 plain += r.text[at++];

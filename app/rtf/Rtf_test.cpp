@@ -8,13 +8,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "app/rtf/RichFile.h"
 #include "app/rtf/RtfDump.h"
 #include "app/rtf/RtfQt.h"
+#include "app/rtf/SymbolFont.h"
+#include "platform/core/runtime/Codepage.h"
 #include "testkit/files/TempDir.h"
+#include "testkit/support/LibreOffice.h"
 
 using namespace rtf;
 
@@ -76,6 +81,28 @@ const char* const kWord1250 =
     "Cr\\'e8me {\\f1\\u61527\\'57}\\par\r\n"
     "\\pard\\plain \\ql\\li0\\ri1440\\tx720\\tqr\\tx5760\\f2\\fs20 Cena\\tab x{\\super 2}\\tab end\\par\r\n"
     "}\r\n";
+
+// Word's outline: numbers of three levels, the third showing the outer
+// levels' numbers, two levels of bullets of their own (one in Wingdings),
+// a list whose level is a bullet labelled "1." by its writer, and a level
+// that goes on across its outer items, showing their numbers.
+const char* const kOutline =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}{\\f2\\fcharset2 Wingdings;}}"
+    "{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+    "{\\listlevel\\levelnfc4{\\leveltext\\'04\\'00.\\'01);}{\\levelnumbers\\'01\\'03;}}"
+    "{\\listlevel\\levelnfc2\\levelstartat3{\\leveltext\\'06\\'00.\\'01.\\'02;}{\\levelnumbers\\'01\\'03\\'05;}}"
+    "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u9702 ?;}{\\levelnumbers;}}"
+    "{\\listlevel\\levelnfc23\\f2{\\leveltext\\'01\\u-3929 ?;}{\\levelnumbers;}}\\listid1}"
+    "{\\list{\\listlevel\\levelnfc23\\f1{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}\\listid2}"
+    "{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc4"
+    "\\levelnorestart1{\\leveltext\\'04\\'00.\\'01);}{\\levelnumbers\\'01\\'03;}}\\listid3}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
+    "{\\listoverride\\listid3\\ls3}}"
+    "\\pard\\ls1\\ilvl0\\f0 One\\par\\pard\\ls1\\ilvl1 OneA\\par\\pard\\ls1\\ilvl1 OneB\\par"
+    "\\pard\\ls1\\ilvl2 Deep\\par\\pard\\ls1\\ilvl2 Deeper\\par\\pard\\ls1\\ilvl3 Circle\\par"
+    "\\pard\\ls1\\ilvl4 Square\\par\\pard\\ls1\\ilvl0 Two\\par\\pard\\ls1\\ilvl1 TwoA\\par"
+    "\\pard\\ls2{\\listtext 1.\\tab}Dot\\par\\pard\\ls2{\\listtext 2.\\tab}Dot\\par"
+    "\\pard\\ls3\\ilvl0 Part\\par\\pard\\ls3\\ilvl1 PartA\\par\\pard\\ls3\\ilvl0 Part\\par\\pard\\ls3\\ilvl1 PartB\\par}";
 
 // What a reader sees of a text document, to compare two readers: the
 // characters without white space, compatibility forms folded (µ and μ),
@@ -140,7 +167,7 @@ TEST(RtfRead, WordProcessorDocument) {
     EXPECT_TRUE(P(d, 2).runs[0].format.italic);
     EXPECT_FALSE(P(d, 2).runs[1].format.italic);
     EXPECT_EQ(P(d, 2).runs[2].text, "underlined");
-    EXPECT_TRUE(P(d, 2).runs[2].format.underline);
+    EXPECT_EQ(P(d, 2).runs[2].format.underline, Underline::Single);
     EXPECT_EQ(P(d, 2).format.list, ListKind::None);
 
     EXPECT_EQ(P(d, 3).Text(), "One");  // the bullet's own text is not content
@@ -264,11 +291,182 @@ TEST(RtfRead, AnIndependentReaderAgrees) {
     }
 }
 
+// LibreOffice reads what we save as our editor shows it: the same words
+// (the Symbol face's as that face draws them), list labels, levels and
+// bullets, each character's font and the fonts of its East Asian and
+// right-to-left text, and the kind of its underline. The files are what
+// word processors write, and the cases where other readers used to differ.
+TEST(RtfWrite, LibreOfficeReadsWhatWeSaveAsWeShowIt) {
+    if (!platform::testing::HasLibreOffice())
+        FAIL() << "LibreOffice is missing: scripts/install-deps.sh installs libreoffice-writer-nogui";
+    std::string underlines = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 ";
+    for (const char* word : {"ul", "uld", "uldash", "uldashd", "uldashdd", "ulwave", "ulthd", "ulldash", "ululdbwave"})
+        underlines += std::string("{\\") + word + " " + word + "} ";
+    const std::pair<const char*, std::string> corpus[] = {
+        {"wordpad1252", kWordPad},
+        {"wordpad1251", kWordPad1251},
+        {"word1250", kWord1250},
+        {"outline", kOutline},
+        {"underlines", underlines + "\\par}"},
+        {"symbols",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f3\\fcharset2 Symbol;}}\\f0 Angle "
+         "{\\field{\\*\\fldinst SYMBOL 97 \\\\f \"Symbol\" \\\\s 12}{\\fldrslt\\f3\\fs24}} and "
+         "{\\field{\\*\\fldinst SYMBOL 177 \\\\f \"Symbol\"}{\\fldrslt {\\f3 \\'b1}}}5, Lab"
+         "{\\field{\\*\\fldinst SYMBOL 71 \\\\f \"Symbol\"}{\\fldrslt }}Value "
+         "{\\field{\\*\\fldinst SYMBOL 8364 \\\\u}{\\fldrslt }} {\\field{\\*\\fldinst SYMBOL 210 \\\\f \"Symbol\"}"
+         "{\\fldrslt {\\f3 \\u210\\'d2}}}\\par}"},
+        {"scripts",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil\\fcharset134 SimSun;}"
+         "{\\f2\\fnil\\fcharset177 Narkisim;}{\\f3\\fnil\\fcharset128 MS Mincho;}}\\f0 A {\\dbch\\af1\\f1 \\u26085?\\u26412?} "
+         "B {\\rtlch\\af2 \\u1513?\\u1500?} {\\rtlch\\af2\\ltrch\\dbch\\af3\\loch Mixed \\u26085?}\\par}"},
+        {"nameless", "{\\rtf1\\mac\\ansicpg10000 hello world}"},
+    };
+    platform::testing::TempDir dir;
+    std::vector<std::filesystem::path> files;
+    std::map<std::string, Document> ours;
+    for (const auto& [name, source] : corpus) {
+        ours[name] = Read(source);
+        files.push_back(dir.Write(std::string(name) + ".rtf", Write(ours[name])));
+    }
+    const auto theirs = platform::testing::ReadWithLibreOffice(dir.Path(), files);
+    // Text without white space; its text export writes each level's own
+    // bullet where the list has another (its flat document has the right one).
+    auto noSpace = [](const std::string& s) {
+        QString out;
+        for (QChar c : QString::fromStdString(s))
+            if (!c.isSpace()) out += c == QChar(0x25E6) || c == QChar(0x25AA) ? QChar(0x2022) : c;
+        return out.normalized(QString::NormalizationForm_KC).toStdString();
+    };
+    // It takes the names Windows 3.1 gave a font's other character sets
+    // ("Times New Roman CE") as the font's own.
+    auto officeName = [](std::string font) {
+        for (const char* set : {" CE", " Cyr", " Greek", " Tur", " Baltic"})
+            if (font.size() > std::strlen(set) && font.compare(font.size() - std::strlen(set), std::string::npos, set) == 0)
+                font.erase(font.size() - std::strlen(set));
+        return font;
+    };
+    auto characters = [](const std::string& s) { return QString::fromStdString(s).toUcs4(); };
+    static const std::map<Underline, std::string> kUnderlineStyles = {
+        {Underline::None, ""},           {Underline::Single, "solid"},     {Underline::Dotted, "dotted"},
+        {Underline::Dash, "dash"},       {Underline::DashDot, "dot-dash"}, {Underline::DashDotDot, "dot-dot-dash"},
+        {Underline::Wave, "wave"}};
+    for (const auto& [name, source] : corpus) {
+        const std::string file = std::string(name) + ".rtf";
+        ASSERT_TRUE(theirs.count(file)) << file << " not converted";
+        const platform::testing::OfficeDocument& office = theirs.at(file);
+        const Document& d = ours[name];
+        ASSERT_EQ(office.paragraphs.size(), d.paragraphs.size()) << file;
+        QTextDocument shown;
+        ToTextDocument(d, shown);
+        std::string labelled, problems;
+        QTextBlock block = shown.begin();
+        for (size_t i = 0; i < d.paragraphs.size(); ++i, block = block.next()) {
+            const Paragraph& p = d.paragraphs[i];
+            const platform::testing::OfficeParagraph& o = office.paragraphs[i];
+            // The words, a symbol face's as it draws them.
+            std::string text;
+            for (const platform::testing::OfficeSpan& span : o.spans)
+                for (char32_t c : characters(span.text)) platform::AppendUtf8(text, SymbolFaceCharacter(span.properties.font, c));
+            if (text != p.Text()) problems += "paragraph " + std::to_string(i) + ": [" + text + "] for [" + p.Text() + "]\n";
+            // The labels, every bullet "•" in the text export.
+            const std::string label = p.format.list == ListKind::Bullet ? "•" : ListLabel(block).toStdString();
+            labelled += label + noSpace(o.Text());
+            if (p.format.list == ListKind::Bullet && o.bullet != p.format.bullet)
+                problems += "paragraph " + std::to_string(i) + ": bullet " + o.bullet + " for " + p.format.bullet + "\n";
+            // (It reads the last paragraph of a document at the outermost level.)
+            if (p.format.list != ListKind::None && o.level != p.format.listLevel && i + 1 < d.paragraphs.size())
+                problems += "paragraph " + std::to_string(i) + ": level " + std::to_string(o.level) + "\n";
+            // Each character's fonts and underline.
+            std::vector<const CharFormat*> formats;
+            for (const rtf::Run& r : p.runs)
+                for (size_t n = characters(r.text).size(); n > 0; --n) formats.push_back(&r.format);
+            size_t at = 0;
+            for (const platform::testing::OfficeSpan& span : o.spans) {
+                bool differs = false;
+                for (size_t n = characters(span.text).size(); n > 0 && at < formats.size(); --n, ++at) {
+                    const CharFormat& c = *formats[at];
+                    const platform::testing::OfficeTextProperties& props = span.properties;
+                    const std::string font = officeName(c.font.empty() ? kDefaultFontName : c.font);
+                    const std::string underline = props.underline == "none" ? "" : props.underline;
+                    differs = differs || (c.symbolField.empty() && props.font != font) ||
+                              (!c.eastAsian.name.empty() && props.asian != c.eastAsian.name) ||
+                              (!c.complex.name.empty() && props.complex != c.complex.name) ||
+                              underline != kUnderlineStyles.at(c.underline);
+                }
+                if (differs)
+                    problems += "paragraph " + std::to_string(i) + " [" + span.text + "]: " + span.properties.font + "/" +
+                                span.properties.asian + "/" + span.properties.complex + "/" + span.properties.underline + "\n";
+            }
+        }
+        EXPECT_EQ(problems, "") << file;
+        EXPECT_EQ(noSpace(office.plainText), labelled) << file;
+    }
+}
+
 TEST(RtfRead, TablesBecomeTabSeparatedLines) {
     const Document d = Read(
         "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl BC547\\cell NPN\\cell\\row"
         "\\intbl BC557\\cell PNP\\cell\\row\\pard After\\par}");
     EXPECT_EQ(d.PlainText(), "BC547\tNPN\t\nBC557\tPNP\t\nAfter");
+}
+
+// Word's formats beyond the common ones: every underline kind reads as
+// underline (the nearest kind the editor draws; \ulc is a colour, not an
+// underline), the fonts it names for East Asian and right-to-left text are
+// the runs' own beside their font, hidden text ends where \v0 says, and a
+// destination word in the middle of a group is no destination.
+TEST(RtfRead, UnderlineKindsAssociatedFontsHiddenTextAndStrayDestinations) {
+    const std::pair<const char*, Underline> kinds[] = {
+        {"ul", Underline::Single},           {"uld", Underline::Dotted},       {"uldash", Underline::Dash},
+        {"uldashd", Underline::DashDot},     {"uldashdd", Underline::DashDotDot}, {"uldb", Underline::Single},
+        {"ulhwave", Underline::Wave},        {"ulldash", Underline::Dash},     {"ulth", Underline::Single},
+        {"ulthd", Underline::Dotted},        {"ulthdash", Underline::Dash},    {"ulthdashd", Underline::DashDot},
+        {"ulthdashdd", Underline::DashDotDot}, {"ulthldash", Underline::Dash}, {"ululdbwave", Underline::Wave},
+        {"ulw", Underline::Single},          {"ulwave", Underline::Wave}};
+    std::string rtf = "{\\rtf1 ";
+    for (const auto& [word, kind] : kinds) rtf += std::string("{\\") + word + " " + word + "}";
+    const Document d = Read(rtf + "{\\ulc2 plain}{\\ul a\\ulnone b}{\\ulwave c\\ulwave0 d}\\par}");
+    ASSERT_EQ(d.paragraphs.size(), 1u);
+    std::map<std::string, Underline> read;
+    for (const rtf::Run& r : d.paragraphs[0].runs) read[r.text] = r.format.underline;
+    for (const auto& [word, kind] : kinds) EXPECT_EQ(read[word], kind) << word;
+    const std::map<std::string, Underline> ended = {
+        {"plain", Underline::None}, {"a", Underline::Single}, {"b", Underline::None}, {"c", Underline::Wave},
+        {"d", Underline::None}};
+    for (const auto& [text, kind] : ended) EXPECT_EQ(read.at(text), kind) << text;
+
+    // As Word writes Chinese and Hebrew: a font for each beside the run's.
+    const Document fonts = Read(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil\\fcharset134 SimSun;}"
+        "{\\f2\\fnil\\fcharset177 Narkisim;}}\\f0 A {\\dbch\\af1 \\u26085?\\u26412?} B "
+        "{\\rtlch\\fcs1 \\af2 \\ltrch\\fcs0 \\f0\\loch\\af0\\hich\\af0\\dbch\\af1 C}{\\rtlch\\af2 \\u1513?}"
+        "{\\rtlch\\af0\\ltrch\\dbch\\af0 same}\\par}");
+    ASSERT_EQ(fonts.paragraphs.size(), 1u);
+    const std::vector<rtf::Run>& runs = fonts.paragraphs[0].runs;
+    ASSERT_EQ(runs.size(), 6u) << Dump(fonts);
+    EXPECT_EQ(runs[1].text, "日本");
+    EXPECT_EQ(runs[1].format.font, "Times New Roman");
+    EXPECT_EQ(runs[1].format.eastAsian, (AssociatedFont{"SimSun", 134}));
+    EXPECT_EQ(runs[2].format.eastAsian, AssociatedFont{});
+    EXPECT_EQ(runs[3].format.eastAsian, (AssociatedFont{"SimSun", 134}));
+    EXPECT_EQ(runs[3].format.complex, (AssociatedFont{"Narkisim", 177}));
+    EXPECT_EQ(runs[3].format.direction, Direction::LeftToRight);
+    EXPECT_EQ(runs[4].text, "ש");
+    EXPECT_EQ(runs[4].format.complex, (AssociatedFont{"Narkisim", 177}));
+    EXPECT_EQ(runs[4].format.direction, Direction::RightToLeft);
+    EXPECT_EQ(runs[5].format.complex, AssociatedFont{});  // the run's own font
+    EXPECT_EQ(runs[5].format.eastAsian, AssociatedFont{});
+    // Written, each is read back the same.
+    EXPECT_EQ(Dump(Read(Write(fonts))), Dump(fonts));
+
+    const Document hidden = Read("{\\rtf1 a\\v b\\v0 c{\\v d}e\\par}");
+    ASSERT_EQ(hidden.paragraphs.at(0).runs.size(), 5u);
+    EXPECT_TRUE(hidden.paragraphs[0].runs[1].format.hidden);
+    EXPECT_FALSE(hidden.paragraphs[0].runs[2].format.hidden);
+    EXPECT_TRUE(hidden.paragraphs[0].runs[3].format.hidden);
+    EXPECT_FALSE(hidden.paragraphs[0].runs[4].format.hidden);
+
+    EXPECT_EQ(Read("{\\rtf1 {Hello \\fonttbl world}\\par After\\par}").PlainText(), "Hello world\nAfter");
 }
 
 // Untrusted input: every limit gives a document or a clean error.
@@ -282,17 +480,31 @@ TEST(RtfRead, MalformedInputIsBoundedAndNeverReadsPastTheEnd) {
     for (int i = 0; i < kMaxDepth - 1; ++i) deep += "{";
     deep += "x";
     EXPECT_EQ(Read(deep).PlainText(), "x");  // unclosed groups end with the input
-    // Past the bound the groups are read as one: their text goes on, a
-    // destination they open ends with them, a format they set holds until
-    // the last group tracked ends.
+    // Past the bound the groups are read as one: their text goes on, and a
+    // destination they open or a format they set ends with them, however
+    // many of them set one.
     const std::string open(3000, '{'), close(3000, '}');
     const Document flat = Read("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 " + open + "a{\\*\\x hidden}b{\\fonttbl{\\f1 X;}}c" +
                                "{\\b d}e" + close + "f\\par}");
     EXPECT_EQ(flat.PlainText(), "abcdef");
     ASSERT_EQ(flat.paragraphs.at(0).runs.size(), 3u);
-    EXPECT_EQ(flat.paragraphs[0].runs[1].text, "de");
+    EXPECT_EQ(flat.paragraphs[0].runs[1].text, "d");
     EXPECT_TRUE(flat.paragraphs[0].runs[1].format.bold);
+    EXPECT_EQ(flat.paragraphs[0].runs[2].text, "ef");
     EXPECT_FALSE(flat.paragraphs[0].runs[2].format.bold);
+    std::string italics;
+    for (size_t i = 0; i < kMaxDeepStates + 10; ++i) italics += "{\\i\\fs" + std::to_string(i % 50 + 10) + " ";
+    // Past the states kept (memory stays bounded), a format set holds until
+    // the nearest group whose state was kept ends.
+    const Document many = Read("{\\rtf1 " + std::string(290, '{') + "{\\b bold} after" + italics + "x{\\b z}w" +
+                               std::string(kMaxDeepStates + 10, '}') + "y\\par}");
+    EXPECT_EQ(many.PlainText(), "bold afterxzwy");
+    ASSERT_EQ(many.paragraphs.at(0).runs.size(), 5u);
+    EXPECT_EQ(many.paragraphs[0].runs[3].text, "zw");
+    EXPECT_TRUE(many.paragraphs[0].runs[3].format.bold);
+    EXPECT_FALSE(many.paragraphs[0].runs[1].format.bold);  // " after"
+    EXPECT_TRUE(many.paragraphs[0].runs[2].format.italic);
+    EXPECT_EQ(many.paragraphs[0].runs[4].format, many.paragraphs[0].runs[1].format);  // "y" as " after"
 
     // \bin longer than the rest of the input, negative or missing.
     EXPECT_EQ(Read("{\\rtf1 a\\bin999999999 bcd").PlainText(), "a");
@@ -338,6 +550,11 @@ TEST(RtfRead, MalformedInputIsBoundedAndNeverReadsPastTheEnd) {
     const Document pn = Read("{\\rtf1\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb\\u-10240?}{\\pntxta " +
                              std::string(100, ')') + "}}x\\par}");
     EXPECT_EQ(NumberLabel(pn.paragraphs.at(0).format, 1), "1" + std::string(32, ')'));
+    // A label's number past nine digits is no number of a list.
+    const Document huge = Read("{\\rtf1{\\pntext 9999999999.\\tab}{\\*\\pn\\pnlvlbody\\pndec}x\\par"
+                               "{\\pntext 99999999999999999999999.\\tab}y\\par}");
+    EXPECT_EQ(huge.PlainText(), "x\ny");
+    EXPECT_EQ(huge.paragraphs[0].format.listStart, 1);
 }
 
 TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
@@ -350,7 +567,8 @@ TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
     red.bold = true;
     CharFormat odd = plain;
     odd.font = "Times New Roman";
-    odd.italic = odd.underline = true;
+    odd.italic = true;
+    odd.underline = Underline::Single;
     odd.halfPoints = 31;
     CharFormat power = plain;
     power.script = Script::Super;
@@ -358,6 +576,7 @@ TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
     index.script = Script::Sub;
     CharFormat hidden = odd;
     hidden.hidden = true;
+    hidden.underline = Underline::DashDotDot;
     CharFormat rightToLeft = plain;
     rightToLeft.direction = Direction::RightToLeft;
     CharFormat symbol = plain;
@@ -404,12 +623,19 @@ TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
     leftToRight.direction = Direction::LeftToRight;
     d.paragraphs.push_back({leftToRight, {{"\uFEFFBOM", plain}}});
     d.paragraphs.push_back({para(Align::Justify, 0, 0, 0, ListKind::None, 0, 0, {}), {}});
+    // Lists the model does not tell apart (no list ids): a numbered one
+    // and a lettered one right after it are two lists.
+    d.paragraphs.push_back({labelled(NumberStyle::Decimal, 1, "", ".", 0), {{"one", plain}}});
+    d.paragraphs.push_back({labelled(NumberStyle::LowerLetter, 1, "", ")", 0), {{"a", plain}}});
+    Document expected = d;
+    expected.paragraphs[d.paragraphs.size() - 2].format.listId = 6;
+    expected.paragraphs[d.paragraphs.size() - 1].format.listId = 7;
     const std::string text = Write(d);
     for (unsigned char ch : text) ASSERT_LT(ch, 0x80) << "RTF is 7-bit text";
     const Document back = Read(text);
     ASSERT_EQ(back.paragraphs.size(), d.paragraphs.size()) << text;
     for (size_t i = 0; i < d.paragraphs.size(); ++i) {
-        EXPECT_EQ(back.paragraphs[i].format, d.paragraphs[i].format) << i;
+        EXPECT_EQ(back.paragraphs[i].format, expected.paragraphs[i].format) << i;
         ASSERT_EQ(back.paragraphs[i].runs.size(), d.paragraphs[i].runs.size()) << i;
         for (size_t r = 0; r < d.paragraphs[i].runs.size(); ++r) {
             EXPECT_EQ(back.paragraphs[i].runs[r].text, d.paragraphs[i].runs[r].text);
@@ -427,7 +653,103 @@ TEST(RtfWrite, WrittenDocumentsReadBackTheSame) {
         older.erase(at, older.find("\\ilvl0", at) + 6 - at);
     const Document fromPn = Read(older);
     ASSERT_EQ(fromPn.paragraphs.size(), d.paragraphs.size()) << older;
-    for (size_t i = 0; i < d.paragraphs.size(); ++i) EXPECT_EQ(fromPn.paragraphs[i].format, d.paragraphs[i].format) << i;
+    for (size_t i = 0; i < d.paragraphs.size(); ++i)
+        EXPECT_EQ(fromPn.paragraphs[i].format, expected.paragraphs[i].format) << i;
+}
+
+// A SYMBOL field is written so that readers that show its result, and
+// readers that show the character its instruction names and then its
+// result, each show it once; its result is read as its font draws it,
+// whether a byte or a \u. Every font of the table has a name.
+TEST(RtfWrite, SymbolFieldsAndFontsAsOtherReadersShowThem) {
+    const Document word = Read(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f3\\fnil\\fcharset2 Symbol;}}\\f0 R{\\field{\\*\\fldinst SYMBOL 210 "
+        "\\\\f \"Symbol\"}{\\fldrslt {\\f3 \\u210\\'d2}}} {\\field{\\*\\fldinst SYMBOL 233 \\\\f \"Arial\"}{\\fldrslt }}\\par}");
+    ASSERT_EQ(word.paragraphs.size(), 1u);
+    EXPECT_EQ(word.PlainText(), "R® é");
+    ASSERT_EQ(word.paragraphs[0].runs.size(), 4u) << Dump(word);
+    EXPECT_EQ(word.paragraphs[0].runs[1].format.symbolField, "SYMBOL 210 \\f \"Symbol\"");
+    EXPECT_EQ(word.paragraphs[0].runs[1].format.font, "Arial");  // the text's around it
+    const std::string saved = Write(word);
+    const std::string instruction = "{\\field{\\*\\fldinst SYMBOL 210 \\\\f \"Symbol\"}";
+    EXPECT_NE(saved.find("{\\upr" + instruction + "{\\fldrslt \\'ae}}{\\*\\ud" + instruction + "{\\fldrslt }}}}"), std::string::npos)
+        << saved;
+    const Document again = Read(saved);
+    EXPECT_EQ(Dump(again), Dump(word));
+    // A reader without \upr reads its first part: the field with its result.
+    std::string first = saved;
+    for (size_t at = first.find("{\\*\\ud"); at != std::string::npos; at = first.find("{\\*\\ud"))
+        first.erase(at, first.find("}}}", at) + 3 - at);
+    for (size_t at = first.find("\\upr"); at != std::string::npos; at = first.find("\\upr")) first.erase(at, 4);
+    EXPECT_EQ(Read(first).PlainText(), "R® é") << first;
+
+    // Text typed before and after a field's character in the same run.
+    Document typed;
+    CharFormat field;
+    field.font = "Times New Roman";
+    field.bold = true;
+    field.symbolField = "SYMBOL 97 \\f \"Symbol\" \\s 12";
+    CharFormat arial;
+    arial.font = "Arial";  // the document's first font, not the field's
+    typed.paragraphs.push_back({ParaFormat{}, {{"x ", arial}, {"5α+α=", field}}});
+    const Document typedBack = Read(Write(typed));
+    EXPECT_EQ(typedBack.PlainText(), "x 5α+α=");
+    ASSERT_EQ(typedBack.paragraphs.at(0).runs.size(), 6u) << Write(typed);
+    EXPECT_EQ(typedBack.paragraphs[0].runs[2].format, field);
+    EXPECT_EQ(typedBack.paragraphs[0].runs[1].format.symbolField, "");
+    EXPECT_EQ(typedBack.paragraphs[0].runs[1].format.font, "Times New Roman");
+    EXPECT_TRUE(typedBack.paragraphs[0].runs[3].format.bold);
+
+    // A note without fonts (a Mac file) and an empty one: every font named.
+    for (const Document& d : {Read("{\\rtf1\\mac\\ansicpg10000 hello world}"), Document{}}) {
+        const std::string text = Write(d);
+        EXPECT_NE(text.find("{\\fonttbl{\\f0\\fnil MS Sans Serif;}}"), std::string::npos) << text;
+        EXPECT_EQ(Read(text).paragraphs.size(), d.paragraphs.size());
+    }
+}
+
+// Lists come back with their levels: a label showing outer levels'
+// numbers, a level's own bullet, and a level whose text is a bullet
+// labelled as a number by its writer, which shows the bullet. So does a
+// reader that takes lists from the \pn groups and their label texts only.
+TEST(RtfWrite, ListsKeepTheirLevelsLabelsAndBullets) {
+    const std::string shown =
+        "1.One 1.a)OneA 1.b)OneB 1.b.iiiDeep 1.b.ivDeeper ◦Circle ▪Square 2.Two 2.a)TwoA •Dot •Dot 1.Part 1.a)PartA 2.Part "
+        "2.b)PartB";
+    auto labels = [](const Document& d) {
+        QTextDocument doc;
+        ToTextDocument(d, doc);
+        std::string out;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            out += (out.empty() ? "" : " ") + ListLabel(b).toStdString() + b.text().toStdString();
+        return out;
+    };
+    const Document d = Read(kOutline);
+    EXPECT_EQ(labels(d), shown);
+    EXPECT_EQ(P(d, 3).format.listLevel, 2);
+    const std::string saved = Write(d);
+    EXPECT_NE(saved.find("\\ls3\\ilvl2"), std::string::npos) << saved;
+    const Document back = Read(saved);
+    EXPECT_EQ(labels(back), shown) << saved;
+    for (size_t i = 0; i < d.paragraphs.size(); ++i) EXPECT_EQ(P(back, i).format, P(d, i).format) << i;
+    // Without the list table, from the labels of each paragraph.
+    std::string labelsOnly = saved;
+    labelsOnly.erase(labelsOnly.find("{\\*\\listtable"), labelsOnly.find("\\viewkind") - labelsOnly.find("{\\*\\listtable"));
+    EXPECT_EQ(labels(Read(labelsOnly)), shown) << labelsOnly;
+
+    // Without the list table and the labels the \pn groups still say all
+    // but where a list goes on after another.
+    Document outline = d;
+    outline.paragraphs.resize(11);
+    outline.paragraphs.erase(outline.paragraphs.begin() + 7, outline.paragraphs.begin() + 9);
+    std::string older = Write(outline);
+    older.erase(older.find("{\\*\\listtable"), older.find("\\viewkind") - older.find("{\\*\\listtable"));
+    for (size_t at = older.find("{\\pntext"); at != std::string::npos; at = older.find("{\\pntext", at))
+        older.erase(at, older.find('}', at) + 1 - at);
+    EXPECT_EQ(labels(Read(older)), "1.One 1.a)OneA 1.b)OneB 1.b.iiiDeep 1.b.ivDeeper ◦Circle ▪Square •Dot •Dot") << older;
+    // A label's own number is its last: the paragraphs after it count on from it.
+    EXPECT_EQ(labels(Read("{\\rtf1\\pard{\\pntext 2.1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb 2.}{\\pntxta .}}One\\par Two\\par}")),
+              "2.1.One 2.2.Two");
 }
 
 TEST(RtfQt, FormatsSurviveTheTextDocument) {
@@ -436,6 +758,17 @@ TEST(RtfQt, FormatsSurviveTheTextDocument) {
     ToTextDocument(d, doc);
     EXPECT_EQ(doc.blockCount(), 6);
     EXPECT_EQ(doc.toPlainText().toStdString().substr(0, 20), "Testing a transistor");
+    // Lists with levels and bullets, underline kinds and associated fonts too.
+    for (const std::string& other :
+         {std::string(kOutline),
+          std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset134 SimSun;}{\\f2\\fcharset177 Narkisim;}}\\f0 "
+                      "{\\uld a}{\\uldash b}{\\uldashd c}{\\uldashdd d}{\\ulwave e}{\\ul f}"
+                      "{\\rtlch\\af2\\ltrch\\dbch\\af1 g}\\par}")}) {
+        const Document formats = Read(other);
+        QTextDocument shown;
+        ToTextDocument(formats, shown);
+        EXPECT_EQ(Dump(FromTextDocument(shown)), Dump(formats));
+    }
     const Document back = FromTextDocument(doc);
     ASSERT_EQ(back.paragraphs.size(), d.paragraphs.size());
     for (size_t i = 0; i < d.paragraphs.size(); ++i) {

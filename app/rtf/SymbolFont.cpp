@@ -1,6 +1,7 @@
 #include "app/rtf/SymbolFont.h"
 
 #include "platform/core/runtime/Codepage.h"
+#include "platform/core/runtime/Text.h"
 
 namespace rtf {
 
@@ -59,6 +60,31 @@ std::string SymbolFontText(std::string_view bytes) {
     std::string out;
     for (unsigned char b : bytes) platform::AppendUtf8(out, SymbolFontCharacter(b));
     return out;
+}
+
+char32_t SymbolFaceCharacter(const std::string& face, char32_t c) {
+    const bool privateArea = c >= 0xF020 && c <= 0xF0FF;
+    if (!privateArea && (c < 0x20 || c > 0xFF)) return c;
+    const auto byte = static_cast<unsigned char>(privateArea ? c - 0xF000 : c);
+    const std::string name = platform::AsciiLower(face);
+    if (name == "symbol") {
+        const char32_t shown = SymbolFontCharacter(byte);
+        return shown == 0xFFFD ? c : shown;
+    }
+    if (name == "wingdings") {
+        switch (byte) {
+            case 0x6C: return 0x25CF;  // a black circle
+            case 0x6E: return 0x25A0;  // a black square
+            case 0x71: return 0x2751;  // a shadowed square
+            case 0x76: return 0x2756;  // a diamond of four
+            case 0x9F: return 0x2022;
+            case 0xA7: return 0x25AA;  // a small black square
+            case 0xD8: return 0x27A2;  // an arrowhead
+            case 0xFC: return 0x2713;  // a tick
+            default: break;
+        }
+    }
+    return c;
 }
 
 }  // namespace rtf

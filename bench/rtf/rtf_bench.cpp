@@ -9,6 +9,13 @@
 // character. BM_Open also reports peak_rss_MB, the process's peak resident
 // memory while the note opens (the mark reset when the case begins, so each
 // case is measured on its own in one run), beside file_MB, the note's size.
+//
+// BM_Legend opens the legend dialog (F2) on a legenda.rtf of 2,000 and
+// 20,000 paragraphs (its bound), empty or of a line of text each, against
+// the reader alone on the same bytes (ratio_to_reader: flat as the legend
+// grows tenfold when the dialog's time is linear in it). BM_LegendPastBound
+// opens it on a 6.4 MB file of 1.6 million empty paragraphs, which the
+// dialog refuses before reading, against the reader alone on those bytes.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -19,8 +26,10 @@
 #include <string>
 
 #include "app/editor/TextEditor.h"
+#include "app/legend/TCaixaLegenda.h"
 #include "app/rtf/Rtf.h"
 #include "bench/common/PeakMemory.h"
+#include "platform/qt/qtglue/Messenger.h"
 #include "testkit/files/TempDir.h"
 
 namespace {
@@ -118,6 +127,44 @@ BENCHMARK(BM_Open)
     ->ArgNames({"paragraphs", "formatted"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A legend of paragraphs, each empty or a line of the legend's kind.
+std::string Legend(int paragraphs, bool text) {
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 ";
+    for (int i = 0; i < paragraphs; ++i) rtf += text ? "Vce" + std::to_string(i) + " = {\\b Collector}-emitter\\tab V\\par\r\n" : "\\par";
+    return rtf + "}";
+}
+
+// The dialog's time over the reader's on a legend, as the user opens it.
+void OpenLegend(benchmark::State& state, const std::string& bytes) {
+    platform::testing::TempDir dir;
+    dir.Write("legenda.rtf", bytes);
+    const double reader = ReaderSeconds(bytes);
+    platform::ScriptedMessenger messages;  // a refusal is said, not waited for
+    double opened = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        vorel::TCaixaLegenda dialog(dir.Path().string());
+        dialog.show();
+        QApplication::processEvents();
+        opened += Seconds(std::chrono::steady_clock::now() - start);
+    }
+    state.counters["ratio_to_reader"] = opened / static_cast<double>(state.iterations()) / reader;
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+}
+
+void BM_Legend(benchmark::State& state) {
+    OpenLegend(state, Legend(static_cast<int>(state.range(0)), state.range(1) != 0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Legend)
+    ->ArgsProduct({{2000, 20000}, {0, 1}})
+    ->ArgNames({"paragraphs", "text"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_LegendPastBound(benchmark::State& state) { OpenLegend(state, Legend(1600000, false)); }
+BENCHMARK(BM_LegendPastBound)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 // rtfprobe shows what the RTF reader makes of a file (FILE or - for standard
 // input):
 //   dump FILE    one line per paragraph (alignment, direction, indents
-//                and spacing in twips, tab stops, list), one indented line
-//                per run (font, size in half points, colour, styles,
-//                hidden, direction, SYMBOL field, [text])
+//                and spacing in twips, tab stops, list with its label and
+//                level), one indented line per run (font, size in half
+//                points, colour, styles, underline kind, hidden, direction,
+//                East Asian and right-to-left fonts, SYMBOL field, [text])
 //   text FILE    the plain text, paragraphs on lines
 //   write FILE   the document written back as RTF by our writer
 // A file that cannot be read prints "error: message" and exits with 1.
