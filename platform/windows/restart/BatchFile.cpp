@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/core/hostio/HostIo.h"
+#include "platform/core/runtime/Format.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/windows/sysroot/SystemRoot.h"
 #include "platform/windows/sysroot/WinPath.h"
@@ -167,17 +169,21 @@ BatchReport RunBatchText(const std::string& text) {
 }
 
 BatchReport RunBatchFile(const std::string& batchPath) {
-    std::string text;
-    try {
-        FileStream in = Files().Open(batchPath, FileMode::Read);
-        text.resize(static_cast<size_t>(std::max<std::int64_t>(0, in.Size())));
-        text.resize(in.Read(text.data(), text.size()));
-    } catch (const Exception& e) {
+    std::optional<std::string> text;
+    auto failed = [&](const std::string& why) {
         BatchReport report;
-        report.failed.push_back(batchPath + " (" + e.what() + ")");
+        report.failed.push_back(batchPath + " (" + why + ")");
         return report;
+    };
+    try {
+        text = ReadWholeFile(Files().HostPath(batchPath), kMaxBatchFileBytes);
+    } catch (const EFileTooLarge&) {
+        return failed(Format("the file is larger than %s bytes; none of it ran", {std::to_string(kMaxBatchFileBytes)}));
+    } catch (const Exception& e) {
+        return failed(e.what());
     }
-    return RunBatchText(text);
+    if (!text) return failed(Format("Cannot open file %s", {batchPath}));
+    return RunBatchText(*text);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/sysroot/SystemRoot.h"
+#include "testkit/files/Deadline.h"
 #include "testkit/files/TempDir.h"
 
 using namespace platform;
@@ -231,6 +233,14 @@ TEST_F(RootFixture, CopyMoveDeleteAndInUseFiles) {
     }
     EXPECT_TRUE(files.DeleteFile("C:\\a.txt"));
     EXPECT_FALSE(files.DeleteFile("C:\\a.txt"));
+    {
+        // A pipe is never held, and asking never waits for a writer.
+        ASSERT_EQ(::mkfifo((drive / "pipe").c_str(), 0600), 0);
+        const platform::testing::Deadline askingEnds(std::chrono::seconds(20), "asking whether a pipe is held");
+        EXPECT_FALSE(files.IsHeldBy("C:\\PIPE", HeldFiles::OfOtherProcesses()));
+        EXPECT_FALSE(files.IsWriteLocked("C:\\pipe"));
+        EXPECT_TRUE(files.DeleteFile("C:\\pipe"));
+    }
 
     EXPECT_FALSE(files.DeleteFile("C:\\WINDOWS"));
     EXPECT_FALSE(files.RemoveDir("C:\\WINDOWS"));  // not empty
