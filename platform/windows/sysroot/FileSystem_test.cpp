@@ -249,6 +249,20 @@ TEST_F(RootFixture, CopyMoveDeleteAndInUseFiles) {
     EXPECT_FALSE(files.CreateDir("C:\\no\\parent"));
     EXPECT_TRUE(files.RemoveDir("C:\\EMPTY"));
     EXPECT_FALSE(files.RemoveDir("C:\\"));
+    // A whole tree goes by any spelling of its name; a drive root, a file, a
+    // link to a folder or nothing at all is no tree to delete.
+    put(drive / "Tree" / "Sub" / "a.txt", "a");
+    fs::create_directory_symlink(drive / "WINDOWS", drive / "Tree" / "winlink");
+    fs::create_directory_symlink(drive / "Tree" / "Sub", drive / "sublink");
+    EXPECT_FALSE(files.DeleteTree("C:\\"));
+    EXPECT_FALSE(files.DeleteTree("C:\\Tree\\Sub\\a.txt"));
+    EXPECT_FALSE(files.DeleteTree("C:\\sublink"));
+    EXPECT_FALSE(files.DeleteTree("C:\\Missing"));
+    EXPECT_EQ(read("C:\\Tree\\Sub\\a.txt"), "a");
+    EXPECT_TRUE(files.DeleteTree("C:\\tree"));
+    EXPECT_FALSE(fs::exists(drive / "Tree"));
+    EXPECT_TRUE(files.DirectoryExists("C:\\WINDOWS\\SYSTEM32"));
+    fs::remove(drive / "sublink");
     try {
         files.Open("C:\\missing.txt", FileMode::Read);
         FAIL();
