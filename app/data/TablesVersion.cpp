@@ -12,10 +12,10 @@ namespace vorel {
 std::string ReadTablesVersion(const std::string& baseDirectory) {
     try {
         const auto path = platform::ResolveCase(baseDirectory, std::string("data/") + kTablesVersionFile);
-        const std::optional<std::string> bytes = platform::ReadWholeFile(path);
-        if (!bytes) return "n/a";
-        const auto lines = platform::SplitTextLines(platform::DecodeLegacyText(*bytes));
-        const std::string version = lines.empty() ? "" : platform::TrimControls(lines[0]);
+        // Only the first line is read: whatever follows it may be as large as it likes.
+        const std::optional<std::string> line = platform::ReadFirstLine(path, kMaxTablesVersionLine);
+        if (!line) return "n/a";
+        const std::string version = platform::TrimControls(platform::DecodeLegacyText(*line));
         return version.empty() ? "n/a" : version;
     } catch (const std::exception&) {
         return "n/a";  // an unreadable file tells no version, like a missing one

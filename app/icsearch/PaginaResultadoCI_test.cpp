@@ -6,6 +6,7 @@
 #include "platform/qt/qtglue/Messenger.h"
 #include "platform/tables/Table.h"
 #include "testkit/files/Shots.h"
+#include "testkit/files/SparseFile.h"
 #include "testkit/files/TempDir.h"
 
 #include <QPlainTextEdit>
@@ -197,6 +198,15 @@ TEST_F(ICPage, TabShowsThePageAndHandsLinksToTheShell) {
     // Field values reach the viewer as text: the tag-like words and the ampersand show as stored.
     tab.CIPesquisa->setText("741");
     tab.BuscaIntegrados();
+    EXPECT_NE(shownText(v).find("Op amp <classic> & cheap"), std::string::npos) << shownText(v);
+
+    // A vorel.ini past its bound is named in a message and not read; the page shown stays.
+    platform::testing::WriteSparseFile(dir.Path() / "vorel.ini", "[Links]\r\nAcme1=http://acme/\r\n",
+                                       std::uintmax_t{1} << 30);
+    QTest::mouseClick(tab.Buscar, Qt::LeftButton);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "The file " + (dir.Path() / "vorel.ini").string() +
+                                          " was not read: it is larger than 4194304 bytes");
     EXPECT_NE(shownText(v).find("Op amp <classic> & cheap"), std::string::npos) << shownText(v);
 }
 

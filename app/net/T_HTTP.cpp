@@ -113,6 +113,17 @@ void T_HTTP::RequestGet() {
 void T_HTTP::ReceiveBody() {
     const std::string tooLarge =
         "Reply from host " + HostName + " larger than " + std::to_string(kMaxBodySize) + " bytes";
+    if (TransferEncoding == "chunked") {
+        ReceiveChunks();
+        return;
+    }
+    // Framing the client cannot read would be taken for the body itself.
+    if (!TransferEncoding.empty() && TransferEncoding != "identity") {
+        Stream.clear();
+        throw EProtocolError("HTTP", static_cast<std::uint16_t>(StatusCode),
+                             "Reply from host " + HostName + " in a transfer coding the program cannot read: " +
+                                 Excerpt(TransferEncoding));
+    }
     if (ContentLengthGiven && ContentLength > static_cast<long long>(kMaxBodySize)) throw ETcpIpError(tooLarge);
     ReceiveAll(ContentLengthGiven ? static_cast<std::size_t>(ContentLength) : kMaxBodySize + 1);
     const std::size_t got = Stream.size();
@@ -134,6 +145,54 @@ void T_HTTP::ReceiveBody() {
     }
 }
 
+// A body in chunks, each "size in hexadecimal[;extension]" CR LF, its
+// bytes, CR LF; a chunk of size 0 ends it, then trailer lines up to a blank
+// one. The whole body is bounded as any other.
+void T_HTTP::ReceiveChunks() {
+    Stream.clear();
+    std::string body;
+    bool cut = false;
+    for (;;) {
+        const std::string line = ReceiveLine(kMaxChunkLine, &cut);
+        if (cut) BodyCutShort(body.size());
+        const std::string size = platform::TrimBlanks(line.substr(0, line.find(';')));
+        if (size.empty() || size.size() > 8 || size.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            BadReply("chunk size", line);
+        const std::size_t length = std::stoul(size, nullptr, 16);
+        if (length == 0) break;
+        if (length > kMaxBodySize - body.size())
+            throw ETcpIpError("Reply from host " + HostName + " larger than " + std::to_string(kMaxBodySize) + " bytes");
+        std::size_t got = body.size();
+        body.resize(got + length);
+        while (got < body.size() && !AtEnd()) got += static_cast<std::size_t>(ReceiveBuffer(body.data() + got, body.size() - got));
+        if (got < body.size()) BodyCutShort(got);
+        const std::string end = ReceiveLine(kMaxChunkLine, &cut);
+        if (cut) BodyCutShort(body.size());
+        if (!end.empty()) BadReply("chunk end", end);
+    }
+    for (std::size_t lines = 0;; ++lines) {
+        const std::string trailer = ReceiveLine(kMaxHeaderSize, &cut);
+        if (cut) BodyCutShort(body.size());
+        if (trailer.empty()) break;
+        if (lines >= kMaxHeaderLines)
+            throw ETcpIpError("Reply trailer from host " + HostName + " longer than " + std::to_string(kMaxHeaderLines) +
+                              " lines");
+    }
+    Stream = std::move(body);
+    StreamPosition = 0;
+}
+
+void T_HTTP::BodyCutShort(std::size_t got) {
+    Stream.clear();
+    if (EndError() != 0)
+        throw ESocketError(static_cast<std::uint16_t>(EndError()), "Connection to host " + HostName +
+                                                                       " broken off after " + std::to_string(got) +
+                                                                       " bytes of the reply");
+    throw EProtocolError("HTTP", static_cast<std::uint16_t>(StatusCode),
+                         "Reply from host " + HostName + " ended inside its chunks after " + std::to_string(got) +
+                             " bytes");
+}
+
 void T_HTTP::SendRequest(const std::string& method, const std::string& version) {
     SendLine(method + " " + RequestPath + " HTTP/" + version);
     if (!Sender.empty()) SendLine("From: " + Sender);
@@ -153,6 +212,7 @@ void T_HTTP::SendRequest(const std::string& method, const std::string& version) 
 void T_HTTP::ReadResponseHeader() {
     WwwAuthenticate.clear();
     ContentType.clear();
+    TransferEncoding.clear();
     ContentLength = 0;
     ContentLengthGiven = false;
     StatusCode = 0;
@@ -205,6 +265,9 @@ void T_HTTP::ReadResponseHeader() {
             ContentLengthGiven = true;
         } else if (name == "content-type") {
             ContentType = value;
+        } else if (name == "transfer-encoding") {
+            // Codings listed over several lines apply in turn, as one list.
+            TransferEncoding += (TransferEncoding.empty() ? "" : ", ") + platform::AsciiLower(value);
         } else if (name == "www-authenticate") {
             WwwAuthenticate.push_back(value);
         }

@@ -13,6 +13,12 @@
 // before any body is read, and so does any GET status but 200. A body cut
 // short or broken off raises and leaves Stream empty.
 //
+// A body sent in chunks ("Transfer-Encoding: chunked", which then outweighs
+// any Content-Length) is put together from its chunks; a chunk size that is
+// no hexadecimal number, a chunk not followed by its line end, or a body
+// ending before its last (empty) chunk raises. A body in any other transfer
+// coding raises EProtocolError naming it: it is never taken as the file.
+//
 // What a server sends is bounded: the body stops at its Content-Length (a
 // server may keep the connection open after it), and a body or header
 // beyond the bounds below raises ETcpIpError.
@@ -34,6 +40,7 @@ public:
     static constexpr std::size_t kMaxBodySize = 64 * 1024;
     static constexpr std::size_t kMaxHeaderLines = 100;
     static constexpr std::size_t kMaxHeaderSize = 16 * 1024;  // bytes, line ends included
+    static constexpr std::size_t kMaxChunkLine = 1024;        // a chunk's size line
 
     // HEAD, then GET; the body ends in Stream at position 0.
     void Execute() override;
@@ -50,11 +57,14 @@ public:
     long long ContentLength = 0;
     bool ContentLengthGiven = false;  // the last response carried Content-Length
     std::string ContentType;
+    std::string TransferEncoding;  // as the last response gave it, lower case; "" when none
     std::vector<std::string> WwwAuthenticate;
 
 private:
     void ReadStatusLine(const std::string& line);
     void ReceiveBody();
+    void ReceiveChunks();
+    [[noreturn]] void BodyCutShort(std::size_t got);
     void FollowLocation(const std::string& value);
     [[noreturn]] void BadReply(const std::string& what, const std::string& text) const;
     bool viaProxy_ = false;

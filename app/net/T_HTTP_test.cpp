@@ -46,6 +46,9 @@ private:
 // The HEAD's reply (and a GET's with a 9-byte body).
 const std::string kOk = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n\r\n";
 
+// A GET reply whose body comes in chunks.
+const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+
 // A reply whose Content-Length is its body's.
 std::string Ok(const std::string& body) {
     return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -247,6 +250,24 @@ TEST(T_HTTP, RepliesNotWholeOrNotTheirOwnAreRefused) {
         {"header cut short", {kOk}, {"HTTP/1.0 200 OK\r\nContent-Ty"}, "Reply header cut short from host 127.0.0.1", 200},
         {"HEAD header cut short", {"HTTP/1.0 200 OK\r\nContent-Ty"}, {Ok("2\r\n2")},
          "Reply header cut short from host 127.0.0.1", 200},
+        {"chunk size not hexadecimal", {kOk}, {kChunked + "zz\r\n2.5\r\n0\r\n\r\n"},
+         "Bad chunk size from host 127.0.0.1: zz", 200},
+        {"chunk size without digits", {kOk}, {kChunked + ";ext\r\n2.5\r\n0\r\n\r\n"},
+         "Bad chunk size from host 127.0.0.1: ;ext", 200},
+        {"chunk not followed by its line end", {kOk}, {kChunked + "3\r\n2.5X\r\n0\r\n\r\n"},
+         "Bad chunk end from host 127.0.0.1: X", 200},
+        {"chunk cut short", {kOk}, {kChunked + "5\r\n2.5"},
+         "Reply from host 127.0.0.1 ended inside its chunks after 3 bytes", 200},
+        {"no last chunk", {kOk}, {kChunked + "3\r\n2.5\r\n"},
+         "Reply from host 127.0.0.1 ended inside its chunks after 3 bytes", 200},
+        {"no end of the trailer", {kOk}, {kChunked + "3\r\n2.5\r\n0\r\nX-T: 1\r\n"},
+         "Reply from host 127.0.0.1 ended inside its chunks after 3 bytes", 200},
+        {"a coding the client cannot read", {kOk},
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n\x1F\x8B\x08"},
+         "Reply from host 127.0.0.1 in a transfer coding the program cannot read: gzip", 200},
+        {"chunks of a coding the client cannot read", {kOk},
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n\x1F\x8B\x08\r\n0\r\n\r\n"},
+         "Reply from host 127.0.0.1 in a transfer coding the program cannot read: gzip, chunked", 200},
     };
     for (const Case& c : cases) {
         LoopbackServer server({c.head, c.get});
@@ -297,6 +318,15 @@ TEST(T_HTTP, RepliesNotWholeOrNotTheirOwnAreRefused) {
     http.URL = "http://" + server.Address() + "/versao2p.txt";
     http.Execute();
     EXPECT_EQ(http.StatusCode, 200);
+    EXPECT_EQ(http.Stream, "2.5\r\n1.75");
+
+    // A body in chunks is put together, whatever Content-Length says beside
+    // them; chunk extensions and trailer lines are passed over.
+    LoopbackServer chunked({{kOk}, {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: Chunked\r\n\r\n"
+                                    "3;name=x\r\n2.5\r\n6 \r\n\r\n1.75\r\n0\r\nX-Trailer: y\r\n\r\n"}});
+    http.URL = "http://" + chunked.Address() + "/versao2p.txt";
+    http.Execute();
+    EXPECT_EQ(http.TransferEncoding, "chunked");
     EXPECT_EQ(http.Stream, "2.5\r\n1.75");
 }
 
@@ -456,6 +486,10 @@ TEST(T_HTTP, RepliesAreBoundedInSizeAndTime) {
     const std::vector<Case> cases = {
         {"body flood", Reply{.bytes = "HTTP/1.0 200 OK\r\n\r\n", .endless = std::string(4096, 'z')}, tooLarge},
         {"long announced body", Reply{.bytes = "HTTP/1.0 200 OK\r\nContent-Length: 65537\r\n\r\n", .holdOpen = true}, tooLarge},
+        {"chunks that never end", Reply{.bytes = kChunked, .endless = "1000\r\n" + std::string(4096, 'c') + "\r\n"}, tooLarge},
+        {"one chunk too large", Reply{.bytes = kChunked + "10001\r\n", .holdOpen = true}, tooLarge},
+        {"trailer lines that never end", Reply{.bytes = kChunked + "3\r\n2.5\r\n0\r\n", .endless = "X-T: 1\r\n"},
+         "Reply trailer from host 127.0.0.1 longer than 100 lines"},
         {"header lines that never end", Reply{.bytes = "HTTP/1.0 200 OK\r\n", .endless = "X-Flood: 1\r\n"}, longHeader},
         {"many short header lines", Reply{.bytes = "HTTP/1.0 200 OK\r\n" + Repeated("A:1\r\n", 150) + "\r\n2\r\n2"}, longHeader},
         {"interim replies that never end", Reply{.bytes = "", .endless = "HTTP/1.1 100 Continue\r\n\r\n"}, longHeader},

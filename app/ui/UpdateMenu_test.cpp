@@ -10,10 +10,12 @@
 
 #include "VersaoPrograma.h"
 #include "app/data/TModuloDeDados.h"
+#include "app/data/TablesVersion.h"
 #include "app/ui/TFormulario.h"
 #include "app/update/TCaixaAtualiza.h"
 #include "platform/qt/qtglue/Messenger.h"
 #include "testkit/app/TestInstallation.h"
+#include "testkit/files/SparseFile.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/generators/sample/SampleWriter.h"
 #include "testkit/generators/sample/content/SampleContent.h"
@@ -54,6 +56,9 @@ TEST(UpdateMenu, InstalledVersionsReachTheAboutTabAndTheCheck) {
     sample::WriteInstallation(dir.Path(), {});
     std::ofstream(dir.Path() / "vorel.ini", std::ios::app)
         << "[Atualizacao]\r\nServidor=" << server.Address() << "\r\nTempoLimite=5\r\n";
+    // Only the version file's first line is read, however much follows it.
+    platform::testing::WriteSparseFile(dir.Path() / "data" / kTablesVersionFile,
+                                       std::string(sample::kVersaoTabelas) + "\r\n", std::uintmax_t{8} << 30);
     vorel::testing::CurrentDir cwd(dir.Path());
     platform::ScriptedMessenger m;
     platform::SetApplicationTitle("Vorel - Electronics");

@@ -5,12 +5,24 @@
 // Compare bytes or items per second: HexContinued stays within a small
 // factor of HexOneLine at every N, and each rate stays flat as N grows ten
 // times (a pass over all lines or values per line or value would fall ten times).
+//
+// Files of N bytes of bare line ends (one empty line a byte), read as the
+// programs read them, against a plain read of the same file:
+//   PlainRead/N      the file's bytes read whole (the baseline)
+//   HiveLineEnds/N   a hive of them, opened by the registry
+//   IniLineEnds/N    an INI file of them, a section read from it
+// Each reports peak_rss_MB beside file_MB: the peak stays a small multiple
+// of the file (one string per line would take some 40 bytes a byte).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "bench/common/PeakMemory.h"
+#include "platform/core/hostio/HostIo.h"
+#include "platform/core/inifile/IniFile.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/restart/Restart.h"
 #include "platform/windows/sysroot/SystemRoot.h"
@@ -58,8 +70,65 @@ void BM_RunOnce(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// A file of bare CRs, LFs and CR LFs, then a key or section to find.
+std::filesystem::path lineEnds(const std::filesystem::path& folder, const std::string& name, std::size_t bytes,
+                               const std::string& head, const std::string& tail) {
+    std::string text = head;
+    static const char kEnds[] = {'\r', '\n', '\r', '\r', '\n'};
+    for (std::size_t i = 0; text.size() + tail.size() < bytes; ++i) text += kEnds[i % sizeof kEnds];
+    std::ofstream(folder / name, std::ios::binary) << text << tail;
+    return folder / name;
+}
+
+// What earlier cases freed goes back to the system first, so that the peak
+// of this case is its own.
+void resetPeak() {
+    ::malloc_trim(0);
+    bench::ResetPeakMemory();
+}
+
+void memory(benchmark::State& state, std::size_t bytes, double peakMB) {
+    state.counters["file_MB"] = static_cast<double>(bytes) / (1 << 20);
+    state.counters["peak_rss_MB"] = peakMB;
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    platform::TempRootDir dir;
+    const auto file = lineEnds(dir.Path(), "plain.txt", bytes, "", "");
+    resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(platform::ReadWholeFile(file));
+    memory(state, bytes, bench::PeakMemoryMB());
+}
+
+void BM_HiveLineEnds(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    platform::TempRootDir dir;
+    lineEnds(dir.Path(), "HKLM.reg", bytes, "REGEDIT4\r\n", "[HKEY_LOCAL_MACHINE\\Software\\Bench]\r\n");
+    resetPeak();
+    for (auto _ : state) {
+        platform::RegistryStore store(dir.Path());
+        if (!store.KeyExists(platform::RegRoot::LocalMachine, "Software\\Bench")) state.SkipWithError("not read");
+    }
+    memory(state, bytes, bench::PeakMemoryMB());
+}
+
+void BM_IniLineEnds(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    platform::TempRootDir dir;
+    const auto file = lineEnds(dir.Path(), "vorel.ini", bytes, "", "[Links]\r\nAcme1=http://acme/\r\n");
+    resetPeak();
+    for (auto _ : state)
+        if (platform::IniFile(file).ReadSectionValues("Links").size() != 1) state.SkipWithError("not read");
+    memory(state, bytes, bench::PeakMemoryMB());
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlainRead)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HiveLineEnds)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniLineEnds)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HexOneLine)->Arg(20000)->Arg(200000);
 BENCHMARK(BM_HexContinued)->Arg(20000)->Arg(200000);
 BENCHMARK(BM_RunOnce)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -514,9 +514,15 @@ void ArchiveCodec::DoExtract() {
     currentDisk_ = 0;
     currentMember_ = -1;
     ResetTotals();
-    // Names ignore case; the first member of a name wins.
+    // Names ignore case. A name two different members share is refused
+    // when asked for: which of them was meant cannot be told.
     nameIndex_.clear();
-    for (int i = 0; i < headers_.Count(); ++i) nameIndex_.emplace(platform::AsciiLower(headers_.FileHeaders(i).FileName), i);
+    sharedNames_.clear();
+    for (int i = 0; i < headers_.Count(); ++i) {
+        const TFileHeader& header = headers_.FileHeaders(i);
+        const auto [first, fresh] = nameIndex_.emplace(platform::AsciiLower(header.FileName), i);
+        if (!fresh && !headers_.FileHeaders(first->second).SameFileAs(header)) sharedNames_.insert(first->first);
+    }
     if (ExtractsInParallel()) {
         ExtractInParallel();
         return;
@@ -606,6 +612,7 @@ bool ArchiveCodec::LocateMember(const std::string& entry, TFileHeader& header, M
     if (found == nameIndex_.end()) RaiseArchive(ArchiveErrorKind::NotFound, entry, compressedFile_);
     currentMember_ = found->second;
     header = headers_.FileHeaders(currentMember_);
+    if (sharedNames_.count(found->first)) RaiseArchive(ArchiveErrorKind::DuplicateMember, header.FileName);
 
     if (!ahead) FillStats(header);
     if (platform::IsBlank(DestinationName)) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "installer/archive/ArchiveHeader.h"
@@ -208,6 +209,9 @@ private:
     TlzhFileStats stats_;
     std::array<std::int32_t, kFileIdTableSize> idTable_{};
     std::unordered_map<std::string, int> nameIndex_;
+    // Names (folded) that members other than one file packed twice share:
+    // none of them is given back.
+    std::unordered_set<std::string> sharedNames_;
     // Within one Extract: the unspanned archive kept open between members,
     // and the gathering buffer for extracted data.
     HostFile openArchive_;

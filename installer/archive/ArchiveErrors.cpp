@@ -31,6 +31,8 @@ const char* FormatOf(ArchiveErrorKind kind) {
         case K::ArchiveTooLarge: return text::kArchiveTooLarge;
         case K::TooManyDisks: return text::kTooManyDisks;
         case K::BadMemberName: return text::kBadMemberName;
+        case K::NameTaken: return text::kNameTaken;
+        case K::DuplicateMember: return text::kDuplicateMember;
     }
     return text::kCorrupt;
 }
@@ -49,7 +51,9 @@ platform::FormatArgs ArgsOf(ArchiveErrorKind kind, const ArchiveErrorFacts& fact
         case K::NameNotStorable:
         case K::FileTooLarge:
         case K::ArchiveTooLarge:
-        case K::BadMemberName: return {facts.file};
+        case K::BadMemberName:
+        case K::NameTaken:
+        case K::DuplicateMember: return {facts.file};
         default: return {};
     }
 }

@@ -38,6 +38,9 @@ inline constexpr const char* kFileTooLarge = "The file %s is too large for the a
 inline constexpr const char* kArchiveTooLarge = "The compressed file %s would be too large";
 inline constexpr const char* kTooManyDisks = "The archive needs more than 255 disks";
 inline constexpr const char* kBadMemberName = "The file <%s> in the archive has no valid file name";
+// A name the archive holds twice (letter case aside) would give back only one of them.
+inline constexpr const char* kNameTaken = "The file name %s is in the archive already";
+inline constexpr const char* kDuplicateMember = "The file <%s> is in the archive more than once";
 
 }  // namespace installer::archive_text
 
@@ -47,7 +50,7 @@ enum class ArchiveErrorKind {
     InvalidIndex, InvalidHeader, NoStats, CannotOpenArchive, CannotReadCount, Corrupt, CannotOpenFile,
     CannotWriteHeaders, CannotCreate, Aborted, DiskFull, NotFound, CompareFailed, SizeMismatch, CannotSetDate,
     WrongDisk, NoNewDiskHandler, TooLittleSpace, NameNotStorable, FileTooLarge, ArchiveTooLarge, TooManyDisks,
-    BadMemberName,
+    BadMemberName, NameTaken, DuplicateMember,
 };
 
 // Which facts a kind uses: file (a member, source, destination or archive

@@ -41,6 +41,14 @@ struct TFileHeader {
 
     // Valid when the name is not blank after trimming spaces.
     bool IsValid() const;
+    // Whether both stand for one file packed twice: the same name, size,
+    // date and version. The install engine packs a file it ships under two
+    // names once for each; any other two members of one name (letter case
+    // aside) would give back only one of them.
+    bool SameFileAs(const TFileHeader& other) const {
+        return FileName == other.FileName && UnpackedSize == other.UnpackedSize && FileDate == other.FileDate &&
+               Version == other.Version;
+    }
 
     // Encodes the header; unused bytes of the name and version fields and
     // the reserved bytes are zero. False when the name or the version does

@@ -13,7 +13,8 @@ bool IsPlainFileName(const std::string& name);
 std::string MemberTail(const std::string& path);
 // Whether extraction gives a member back under the name it was packed with:
 // its tail is a Windows file name (no drive, no ':', none of <>"|?*, no
-// trailing dot or blank), so nothing before a ':' is dropped on the way.
+// trailing dot or blank, no device name such as CON or LPT1.TXT), so
+// nothing before a ':' is dropped on the way and Windows makes a file of it.
 bool KeepsItsName(const std::string& path);
 
 }  // namespace installer

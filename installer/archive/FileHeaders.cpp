@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 #include "installer/archive/ArchiveErrors.h"
 #include "installer/archive/ArchivePath.h"
 #include "installer/version/VersionResource.h"
 #include "platform/core/runtime/Codepage.h"
 #include "platform/core/runtime/LittleEndian.h"
+#include "platform/core/runtime/Text.h"
 #include "platform/windows/sysroot/DateTime.h"
 
 namespace installer {
@@ -123,6 +125,10 @@ void TFileHeaders::WriteToStream(HostFile& file) {
 
 void TFileHeaders::AddFiles(const std::vector<std::string>& files, bool append, ArchiveHost& host) {
     if (!append) Clear();
+    // Extraction finds a member by its name, letter case aside: a second
+    // member of one name could never be given back, unless it is the same file.
+    std::unordered_map<std::string, std::size_t> taken;
+    for (std::size_t i = 0; i < headers_.size(); ++i) taken.emplace(platform::AsciiLower(headers_[i].FileName), i);
     for (std::size_t i = 0; i < files.size(); ++i) {
         TFileHeader h;
         h.FileName = EntryPath(files[i]);
@@ -139,6 +145,8 @@ void TFileHeaders::AddFiles(const std::vector<std::string>& files, bool append, 
         // The version comes from the file as opened here: one open per file.
         h.Version = CutVersion(FileVersionOf(source));
         h.MemberNumber = static_cast<std::int32_t>(i + 1);
+        const auto [first, fresh] = taken.emplace(platform::AsciiLower(h.FileName), headers_.size());
+        if (!fresh && !headers_[first->second].SameFileAs(h)) RaiseArchive(ArchiveErrorKind::NameTaken, h.FileName);
         Add(std::move(h));
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/core/runtime/LittleEndian.h"
 #include "platform/core/runtime/Text.h"
 #include "testkit/files/ArchiveTestFiles.h"
+#include "testkit/support/ErrorOf.h"
 
 namespace installer {
 namespace {
@@ -19,6 +20,7 @@ using testing::RandomBytes;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
+using platform::testing::ErrorOf;
 
 class Malformed : public ::testing::TestWithParam<int> {};
 
@@ -37,7 +39,8 @@ struct Forge {
     explicit Forge(const std::string& content = "the payload", int members = 1) {
         member = dir / "payload.txt";
         WriteFile(member, content);
-        std::vector<std::string> list(static_cast<std::size_t>(members), member);
+        std::vector<std::string> list{member};
+        for (int i = 1; i < members; ++i) WriteFile(list.emplace_back(Other(i)), content);
         TTmslCompress c(MakeHostPathArchiveHost());
         c.SetCompressedFile(dir / "good.1");
         c.SetFilesToProcess(list);
@@ -45,6 +48,8 @@ struct Forge {
         bytes = ReadFile(dir / "good.1");
         WriteFile(dir / "out/payload.txt", "old");
     }
+    // The source of member i (from 0) past the first: the same bytes under a name of its own.
+    std::string Other(int i) const { return dir / ("payload" + std::to_string(i) + ".txt"); }
     void Put32(std::size_t at, std::int32_t v) { platform::WriteI32LE(bytes, at, v); }
     std::int32_t Get32(std::size_t at) const { return platform::ReadI32LE(bytes, at); }
     // The good archive as a set of one disk: every header first, then the data.
@@ -174,9 +179,9 @@ TEST_P(Malformed, MembersNeverShareData) {
     // elsewhere is refused already.
     EXPECT_EQ(Damaged([](Forge& f) { f.Put32(f.Get32(5 + 124) + 132, 5 + 172); }, 2), kCorrupt);
 
-    // Members of one name are one request: asking for every member writes
-    // the data of the first once, however many share its name (or differ
-    // from it only after a ';').
+    // Members of one name (letter case aside) are refused when asked for:
+    // which of them was meant cannot be told, and only one would come back.
+    // A name that differs only after a ';' is asked for as the name before it.
     Forge f("the payload", 4);
     const std::size_t second = static_cast<std::size_t>(f.Get32(5 + 124));
     const std::size_t fourth = static_cast<std::size_t>(f.Get32(static_cast<std::size_t>(f.Get32(second + 124)) + 124));
@@ -186,17 +191,18 @@ TEST_P(Malformed, MembersNeverShareData) {
     TTmslCompress c(MakeHostPathArchiveHost());
     c.SetCompressedFile(f.dir / "bad.1");
     ASSERT_EQ(c.Count(), 4);
-    EXPECT_EQ(c.MemberNames(), std::vector<std::string>{f.member});
-    std::int64_t written = 0;
-    c.OnStatus = [&](TTmslCompress&, TlzhFileStats& s) { written = s.TotalBytesDone; };
+    EXPECT_EQ(c.MemberNames(), (std::vector<std::string>{f.member, f.Other(2)}));
     c.ExtractDirectory = f.dir / "out";
     c.Threads = Threads();
     c.SetFilesToProcess(c.MemberNames());
+    EXPECT_EQ(ErrorOf([&] { c.Extract(); }), "The file <" + f.member + "> is in the archive more than once");
+    EXPECT_TRUE(f.OutUntouched());
+    c.SetFilesToProcess({f.Other(2)});
     c.Extract();
-    EXPECT_EQ(written, 11);
-    EXPECT_EQ(ReadFile(f.dir / "out/payload.txt"), "the payload");
+    EXPECT_EQ(ReadFile(f.dir / "out/payload2.txt"), "the payload");
 }
 
+// Each damaged stream fails with zlib's reason, and the destination stays.
 TEST_P(Malformed, StreamsAreCheckedToTheirEnd) {
     {
         Forge f;
@@ -206,7 +212,7 @@ TEST_P(Malformed, StreamsAreCheckedToTheirEnd) {
         unsigned flg = (static_cast<unsigned char>(f.bytes[178]) | 0x20) & 0xE0;
         flg += 31 - ((cmf * 256 + flg) % 31);
         f.bytes[178] = static_cast<char>(flg);
-        EXPECT_EQ(f.Extract(), "error");
+        EXPECT_EQ(f.Extract(), "error: the stream asks for a preset dictionary");
         EXPECT_TRUE(f.OutUntouched());
     }
     {
@@ -217,14 +223,21 @@ TEST_P(Malformed, StreamsAreCheckedToTheirEnd) {
         f.bytes.resize(static_cast<std::size_t>(end));
         f.Put32(5 + 16, end - 1);
         f.Put32(5 + 124, end);
-        EXPECT_EQ(f.Extract(), "error");
+        EXPECT_EQ(f.Extract(), "error: the data ends before its stream does");
         EXPECT_TRUE(f.OutUntouched());
     }
     {
         Forge f;
         f.threads = Threads();
         f.bytes[f.bytes.size() - 1] ^= 1;  // a wrong checksum
-        EXPECT_EQ(f.Extract(), "error");
+        EXPECT_EQ(f.Extract(), "error: incorrect data check");
+        EXPECT_TRUE(f.OutUntouched());
+    }
+    {
+        Forge f;
+        f.threads = Threads();
+        f.bytes[179] = static_cast<char>(f.bytes[179] | 0x06);  // the first block of the reserved type 3
+        EXPECT_EQ(f.Extract(), "error: invalid block type");
         EXPECT_TRUE(f.OutUntouched());
     }
 }

@@ -387,7 +387,7 @@ TEST(ParallelExtract, DamagedMemberFailsInItsTurn) {
     for (int threads : {8, 2}) {
         const std::string into = "C:\\Dmg" + std::to_string(threads);
         Extracted run = Unpack(tree, threads, into);
-        EXPECT_EQ(run.error, "error") << threads;
+        EXPECT_EQ(run.error, "error: invalid bit length repeat") << threads;
         EXPECT_EQ(run.failedMember, tree.files[20]) << threads;
         EXPECT_EQ(run.finished.size(), 20u) << threads;
         EXPECT_EQ(Listing(tree.Host(into)), FirstMemberFiles(20)) << threads;

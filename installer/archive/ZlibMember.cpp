@@ -3,13 +3,17 @@
 #include <zlib.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/core/runtime/Exception.h"
 
 namespace installer {
 
 namespace {
-[[noreturn]] void ZlibError() { throw platform::Exception("error"); }
+// "error", then why: zlib's own words for the stream ("incorrect data
+// check"), else those of its return code.
+[[noreturn]] void ZlibError(const std::string& why) { throw platform::Exception("error: " + why); }
+[[noreturn]] void ZlibError(const z_stream& z, int rc) { ZlibError(z.msg ? z.msg : zError(rc)); }
 
 // Scratch space that is never read before written, so it is not cleared.
 struct Buffer {
@@ -23,7 +27,7 @@ struct Buffer {
 struct DeflateStream {
     z_stream z{};
     explicit DeflateStream(int level) {
-        if (deflateInit(&z, level) != Z_OK) ZlibError();
+        if (const int rc = deflateInit(&z, level); rc != Z_OK) ZlibError(z, rc);
     }
     ~DeflateStream() { deflateEnd(&z); }
 };
@@ -31,7 +35,7 @@ struct DeflateStream {
 struct InflateStream {
     z_stream z{};
     InflateStream() {
-        if (inflateInit(&z) != Z_OK) ZlibError();
+        if (const int rc = inflateInit(&z); rc != Z_OK) ZlibError(z, rc);
     }
     ~InflateStream() { inflateEnd(&z); }
 };
@@ -50,7 +54,8 @@ MemberDeflater::~MemberDeflater() = default;
 std::int64_t MemberDeflater::Deflate(const ReadBytes& read, const WriteBytes& write) {
     z_stream& z = state_->stream.z;
     Buffer &in = state_->in, &out = state_->out;
-    if (!state_->fresh && deflateReset(&z) != Z_OK) ZlibError();
+    if (!state_->fresh)
+        if (const int rc = deflateReset(&z); rc != Z_OK) ZlibError(z, rc);
     state_->fresh = false;
     std::int64_t total = 0;
     z.next_out = out.data();
@@ -64,7 +69,7 @@ std::int64_t MemberDeflater::Deflate(const ReadBytes& read, const WriteBytes& wr
         int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
         for (;;) {
             int rc = deflate(&z, flush);
-            if (rc < 0 && rc != Z_BUF_ERROR) ZlibError();
+            if (rc < 0 && rc != Z_BUF_ERROR) ZlibError(z, rc);
             if (rc == Z_STREAM_END) finished = true;
             if (z.avail_out == 0) {
                 write(out.data(), out.size(), false);
@@ -85,7 +90,7 @@ std::int64_t InflateMember(std::int64_t limit, const ReadBytes& read, const Writ
     std::int64_t total = 0;
     for (;;) {
         std::size_t n = read(in.data(), in.size());
-        if (n == 0) ZlibError();  // the data ran out before the stream's end
+        if (n == 0) ZlibError("the data ends before its stream does");
         s.z.next_in = in.data();
         s.z.avail_in = static_cast<uInt>(n);
         for (;;) {
@@ -93,7 +98,8 @@ std::int64_t InflateMember(std::int64_t limit, const ReadBytes& read, const Writ
             s.z.avail_out = static_cast<uInt>(out.size());
             int rc = inflate(&s.z, Z_NO_FLUSH);
             // Z_NEED_DICT is an error too: members never use a dictionary.
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) ZlibError();
+            if (rc == Z_NEED_DICT) ZlibError("the stream asks for a preset dictionary");
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) ZlibError(s.z, rc);
             std::size_t produced = out.size() - s.z.avail_out;
             if (produced > 0) {
                 // Never write more than limit + 1 bytes: the extra byte shows the lie.

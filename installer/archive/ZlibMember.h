@@ -3,7 +3,8 @@
 // calls the format is made with (deflateInit_ at a level, deflate with
 // Z_NO_FLUSH then Z_FINISH; inflateInit_, inflate with Z_NO_FLUSH), with the
 // buffer sizes whose fills drive the progress reports. Any zlib failure
-// raises a plain platform::Exception "error".
+// raises a plain platform::Exception "error: " and why, in zlib's words
+// where it gives them ("error: incorrect data check").
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -5,6 +5,7 @@
 #include "platform/windows/sysroot/SystemRoot.h"
 #include "testkit/files/FileSizeLimit.h"
 #include "testkit/files/SysrootFiles.h"
+#include "testkit/files/SparseFile.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/support/ErrorOf.h"
 
@@ -91,6 +92,10 @@ TEST_F(SelfExtractor, BuildInfLinesLoseTheirLineEnds) {
     Write("C:\\BUILD.INF", "");
     EXPECT_TRUE(ReadBuildInf("C:\\BUILD.INF")->empty());
     EXPECT_FALSE(ReadBuildInf("C:\\MISSING.INF"));
+    // One past its bound is named as the setup knows it, and not read.
+    platform::testing::WriteSparseFile(platform::Files().HostPath("C:\\BUILD.INF"), "C:\\Dist\r\n", std::uintmax_t{1} << 20);
+    EXPECT_EQ(ErrorOf([] { ReadBuildInf("C:\\BUILD.INF"); }),
+              "The file C:\\BUILD.INF was not read: it is larger than 65536 bytes");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "installer/translator/Language.h"
 
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <type_traits>
 
 #include "installer/translator/TextCompare.h"
+#include "platform/core/hostio/HostIo.h"
 #include "platform/core/runtime/Exception.h"
 #include "platform/core/runtime/Format.h"
 #include "platform/core/codepage/WindowsCodePage.h"
@@ -105,11 +105,9 @@ std::vector<std::string> TLangFormatStrings::DecodeBytes(const std::string& byte
 }
 
 void TLangFormatStrings::LoadFromFile(const std::filesystem::path& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw platform::Exception(platform::Format("Cannot open file \"%s\"", {fileName.string()}));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw platform::Exception(platform::Format("Cannot read file \"%s\"", {fileName.string()}));
-    ReplaceAll(DecodeBytes(bytes));
+    const std::optional<std::string> bytes = platform::ReadWholeFile(fileName, kMaxTranslationFileBytes);
+    if (!bytes) throw platform::Exception(platform::Format("Cannot open file \"%s\"", {fileName.string()}));
+    ReplaceAll(DecodeBytes(*bytes));
 }
 
 void TLangFormatStrings::LoadFromStream(std::istream& stream) {

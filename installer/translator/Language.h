@@ -57,6 +57,9 @@ public:
 
 // The text lines of one language. Each operation changes the lines, then
 // re-parses the owner's entries (Delete never raises, see LineDeleted).
+// A translation file holds a few hundred numbered strings.
+constexpr std::int64_t kMaxTranslationFileBytes = std::int64_t{1} << 20;
+
 class TLangFormatStrings {
 public:
     explicit TLangFormatStrings(TLanguage& owner) : owner_(owner) {}
@@ -76,7 +79,9 @@ public:
     void Clear();
     void Delete(int index);
     void Insert(int index, const std::string& line);
-    // A host file, decoded by BOM, else as UTF-8, else by the language's code page.
+    // A host file, decoded by BOM, else as UTF-8, else by the language's code
+    // page. One larger than kMaxTranslationFileBytes raises, naming it, with
+    // the strings unchanged.
     void LoadFromFile(const std::filesystem::path& fileName);
     void LoadFromStream(std::istream& stream);
     void Move(int curIndex, int newIndex);

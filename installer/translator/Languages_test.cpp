@@ -11,6 +11,7 @@
 #include "platform/core/codepage/WindowsCodePage.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/sysroot/SystemRoot.h"
+#include "testkit/files/SparseFile.h"
 #include "testkit/files/TempDir.h"
 
 using namespace installer;
@@ -182,4 +183,10 @@ TEST(LanguageFiles, LegacyCodePagesAndLineEnds) {
     EXPECT_NE(message.find("Cannot open file"), std::string::npos);
     EXPECT_EQ(t.lgGerman().Strings().Count(), 3);
     EXPECT_EQ(t.lgGerman().StringEntries().size(), 3u);
+    // Nor does one past its bound, however it starts.
+    const auto large = platform::testing::WriteSparseFile(dir / "large.txt", "5;Weiter\r\n", std::uintmax_t{8} << 20);
+    EXPECT_EQ(ExceptionText([&] { t.lgGerman().Strings().LoadFromFile(large); }),
+              "The file " + large.string() + " was not read: it is larger than 1048576 bytes");
+    EXPECT_EQ(t.lgGerman().FindStringByGLID(5)->Text, "Zur\xC3\xBC" "ck");
+    EXPECT_EQ(t.lgGerman().Strings().Count(), 3);
 }

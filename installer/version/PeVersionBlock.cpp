@@ -3,7 +3,6 @@
 #include "platform/core/runtime/PathCase.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -52,28 +51,6 @@ public:
 
 private:
     std::span<const std::uint8_t> bytes_;
-};
-
-class FileSource : public ByteSource {
-public:
-    explicit FileSource(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "rb"), &std::fclose) {
-        std::error_code ec;
-        if (file_ && std::filesystem::is_regular_file(path, ec)) {
-            auto size = std::filesystem::file_size(path, ec);
-            if (!ec) size_ = size;
-        }
-    }
-    bool Open() const { return file_ != nullptr; }
-    std::uint64_t Size() const override { return size_; }
-    bool ReadAt(std::uint64_t offset, std::size_t count, std::uint8_t* out) const override {
-        if (!file_ || offset > size_ || count > size_ - offset) return false;
-        if (fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-        return std::fread(out, 1, count, file_.get()) == count;
-    }
-
-private:
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
-    std::uint64_t size_ = 0;
 };
 
 class HostFileSource : public ByteSource {
@@ -350,9 +327,11 @@ std::optional<std::vector<std::uint8_t>> ReadPeVersionBlock(std::span<const std:
 }
 
 std::optional<std::vector<std::uint8_t>> ReadPeVersionBlockFromFile(const std::filesystem::path& hostPath) {
-    FileSource src(hostPath);
-    if (!src.Open()) return std::nullopt;
-    return ReadFromSource(src);
+    // Opened as the host file layer opens: a pipe or a device is refused
+    // at once instead of waiting for a writer that may never come.
+    platform::HostFile file;
+    if (!file.Open(hostPath, platform::HostFile::Mode::Read)) return std::nullopt;
+    return ReadFromSource(HostFileSource(file));
 }
 
 std::optional<VersionBlock> ReadVersionBlock(platform::HostFile& file) {

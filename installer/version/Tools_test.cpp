@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/windows/sysroot/SystemRoot.h"
 #include "testkit/files/TempDir.h"
 
@@ -38,6 +40,11 @@ TEST(VersionTools, WrittenFixtureReadsBackThroughTheProbe) {
     const std::string unicode =
         Output(bin + "/verinfo '" + file.string() + "' --codepage 1200");
     EXPECT_NE(unicode.find("CompanyName=\n"), std::string::npos) << unicode;
+    // A pipe has no version and is never waited on (a writer may never come).
+    const auto pipe = root.Path() / "drive_c" / "pipe.dll";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string none = Output("timeout 20 " + bin + "/verinfo '" + pipe.string() + "'");
+    EXPECT_NE(none.find("FileVersion=\n"), std::string::npos) << none;
     EXPECT_NE(std::system((bin + "/pe-fixture 2>/dev/null").c_str()), 0);
     // A translation is two hexadecimal numbers of up to four digits; anything else is refused.
     for (const char* bad : {"0409:1252x", "0409:", "0409:12345", "0409:-1"})

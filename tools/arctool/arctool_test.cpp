@@ -1,7 +1,11 @@
 // The command-line tool over the real archive code.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
+#include <vector>
 
 #include "testkit/files/ArchiveTestFiles.h"
 
@@ -18,7 +22,8 @@ struct Result {
 };
 
 Result Arctool(const std::string& dir, const std::string& args) {
-    std::string command = "cd '" + dir + "' && '" VOREL_BIN_DIR "/arctool' " + args + " 2>&1";
+    // A run that hangs ends here, and fails its test, instead of holding the suite.
+    std::string command = "cd '" + dir + "' && timeout 60 '" VOREL_BIN_DIR "/arctool' " + args + " 2>&1";
     Result r;
     FILE* p = ::popen(command.c_str(), "r");
     char buf[4096];
@@ -38,7 +43,8 @@ TEST(Arctool, PackListExtractSpan) {
     ASSERT_EQ(Arctool(d, "pack t2.1 --id 3 --threads 2 a.txt b.bin").code, 0);
     EXPECT_TRUE(ReadFile(dir / "t2.1") == ReadFile(dir / "t.1"));
     EXPECT_EQ(Arctool(d, "pack t3.1 --threads 0 a.txt").code, 2);
-    ASSERT_EQ(Arctool(d, "add t.1 --id 4 --level none a.txt").code, 0);
+    WriteFile(dir / "c.txt", "more");
+    ASSERT_EQ(Arctool(d, "add t.1 --id 4 --level none c.txt").code, 0);
     Result list = Arctool(d, "list t.1");
     ASSERT_EQ(list.code, 0) << list.out;
     EXPECT_NE(list.out.find("members 3\nspanned 0\n0 number=1 "), std::string::npos) << list.out;
@@ -46,6 +52,7 @@ TEST(Arctool, PackListExtractSpan) {
               std::string::npos)
         << list.out;
     EXPECT_NE(list.out.find("2 number=1 "), std::string::npos);
+    EXPECT_NE(list.out.find("id=4 version=\"\" name=\"c.txt\""), std::string::npos) << list.out;
 
     ASSERT_EQ(Arctool(d, "span t.1 disks --disk-size 12000").code, 1);  // no such folder
     std::filesystem::create_directories(dir / "disks");
@@ -55,6 +62,7 @@ TEST(Arctool, PackListExtractSpan) {
     ASSERT_EQ(Arctool(d, "extract disks/t.1 out").code, 0);
     EXPECT_EQ(ReadFile(dir / "out/a.txt"), "hello");
     EXPECT_TRUE(ReadFile(dir / "out/b.bin") == ReadFile(dir / "b.bin"));
+    EXPECT_EQ(ReadFile(dir / "out/c.txt"), "more");
 
     Result missing = Arctool(d, "extract t.1 out nothing.txt");
     EXPECT_EQ(missing.code, 1);
@@ -73,20 +81,46 @@ TEST(Arctool, NamesThatWouldComeBackAsAnotherAreRefused) {
     WriteFile(dir / "b.txt", "plain");
     const std::string longName(101, 'n');
     WriteFile(dir / longName, "long");
-    for (const std::string& bad : {std::string("a:b.txt"), longName}) {
-        SCOPED_TRACE(bad);
-        Result refused = Arctool(d, "pack o.arc '" + bad + "' b.txt");
+    // Device names, with or without an extension, in any case, would open a
+    // device on Windows instead of making a file.
+    const std::vector<std::string> devices = {"CON", "nul.txt", "Lpt1.log", "com9", "AUX .dat", "prn"};
+    for (const std::string& device : devices) WriteFile(dir / device, "device");
+    std::vector<std::string> bad = {"a:b.txt", longName};
+    bad.insert(bad.end(), devices.begin(), devices.end());
+    for (const std::string& name : bad) {
+        SCOPED_TRACE(name);
+        Result refused = Arctool(d, "pack o.arc '" + name + "' b.txt");
         EXPECT_EQ(refused.code, 1);
-        EXPECT_EQ(refused.out, "arctool: The file name " + bad + " cannot be stored in the archive\n");
+        EXPECT_EQ(refused.out, "arctool: The file name " + name + " cannot be stored in the archive\n");
     }
+    // Two members of one name (letter case aside) would come back as one.
+    WriteFile(dir / "B.TXT", "other");
+    Result twice = Arctool(d, "pack o.arc b.txt B.TXT");
+    EXPECT_EQ(twice.code, 1);
+    EXPECT_EQ(twice.out, "arctool: The file name B.TXT is in the archive already\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "o.arc"));
     ASSERT_EQ(Arctool(d, "pack o.arc b.txt").code, 0);
     const std::string before = ReadFile(dir / "o.arc");
     EXPECT_EQ(Arctool(d, "add o.arc 'a:b.txt'").code, 1);
     EXPECT_TRUE(ReadFile(dir / "o.arc") == before);
+    // The same file packed again stays one file under its name (the setup
+    // packs a file it ships under two names so); the name for another file
+    // is refused.
+    ASSERT_EQ(Arctool(d, "add o.arc b.txt").code, 0);
+    ASSERT_EQ(Arctool(d, "extract o.arc same").code, 0);
+    EXPECT_EQ(ReadFile(dir / "same/b.txt"), "plain");
+    std::filesystem::remove_all(dir / "same");
+    const std::string packedTwice = ReadFile(dir / "o.arc");
+    WriteFile(dir / "b.txt", "plain, changed");
+    for (const char* again : {"b.txt", "B.TXT"}) {
+        Result added = Arctool(d, std::string("add o.arc ") + again);
+        EXPECT_EQ(added.code, 1);
+        EXPECT_EQ(added.out, std::string("arctool: The file name ") + again + " is in the archive already\n");
+        EXPECT_TRUE(ReadFile(dir / "o.arc") == packedTwice);
+    }
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
-    EXPECT_EQ(files, 5u);  // the four sources and o.arc: no partial archive
+    EXPECT_EQ(files, 6u + devices.size());  // the sources and o.arc: no partial archive
 
     // Forged: "a.b.txt" renamed "a:b.txt" in place, stored before b.txt.
     ASSERT_EQ(Arctool(d, "pack f.arc a.b.txt b.txt").code, 0);
@@ -102,6 +136,42 @@ TEST(Arctool, NamesThatWouldComeBackAsAnotherAreRefused) {
             << refused.out;
         EXPECT_FALSE(std::filesystem::exists(dir / "out/b.txt"));
     }
+    // Forged the same way: a device name, and a second "b.txt" in other letters.
+    for (const auto& [forgedName, message] : std::vector<std::pair<std::string, std::string>>{
+             {"con.txt", "arctool: The file <con.txt> in the archive has no valid file name (member \"con.txt\")\n"},
+             {"B.TXT", "arctool: The file <B.TXT> is in the archive more than once (member \"B.TXT\")\n"}}) {
+        std::string renamed = ReadFile(dir / "f.arc");
+        renamed.replace(renamed.find("a:b.txt"), 7, forgedName + std::string(7 - forgedName.size(), '\0'));
+        renamed[5 + 20] = static_cast<char>(forgedName.size());
+        WriteFile(dir / "g.arc", renamed);
+        for (const char* threads : {"1", "2"}) {
+            SCOPED_TRACE(forgedName + " " + threads);
+            std::filesystem::remove_all(dir / "out");
+            Result refused = Arctool(d, std::string("extract g.arc out --threads ") + threads);
+            EXPECT_EQ(refused.code, 1);
+            EXPECT_EQ(refused.out, message);
+            EXPECT_FALSE(std::filesystem::exists(dir / "out/con.txt"));
+            EXPECT_FALSE(std::filesystem::exists(dir / "out/b.txt"));
+        }
+    }
+}
+
+// A destination that is a pipe is never opened to wait for a writer: the
+// version rule finds it has no version (the same as the member's none), the
+// date rule cannot read its date and says so.
+TEST(Arctool, ADestinationThatIsAPipeIsNeverWaitedFor) {
+    TempDir dir;
+    std::string d = dir.Path().string();
+    WriteFile(dir / "lib.dll", "not a program");
+    ASSERT_EQ(Arctool(d, "pack t.1 lib.dll").code, 0);
+    std::filesystem::create_directories(dir / "out");
+    ASSERT_EQ(::mkfifo((dir / "out/lib.dll").c_str(), 0600), 0);
+    Result version = Arctool(d, "extract t.1 out --overwrite version");
+    EXPECT_EQ(version.code, 0) << version.out;
+    Result both = Arctool(d, "extract t.1 out --overwrite versiondate");
+    EXPECT_EQ(both.code, 1);
+    EXPECT_EQ(both.out, "arctool: Error comparing file versions in TTmslCompress (member \"lib.dll\")\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "out/lib.dll"));
 }
 
 // A set whose headers all point at one deflate stream would write the
@@ -172,7 +242,7 @@ TEST(Arctool, ErrorsNameTheMemberAndTheDisk) {
         SCOPED_TRACE(threads);
         Result bad = Arctool(d, std::string("extract d.1 out --threads ") + threads);
         EXPECT_EQ(bad.code, 1);
-        EXPECT_EQ(bad.out, "arctool: error (member \"b.bin\")\n");
+        EXPECT_EQ(bad.out, "arctool: error: incorrect data check (member \"b.bin\")\n");
     }
 
     // Two sets of the same shape; disk 2 of one put in the other.

@@ -44,6 +44,14 @@ TEST(Httpprobe, TracesBothRequestsAndPrintsTheBody) {
     EXPECT_NE(r.out.find("status 200 OK\ncontent-type text/plain\ncontent-length 0\nbody 10 bytes\n2.5\r\n1.0\r\n"),
               std::string::npos)
         << r.out;
+
+    // A body in chunks is printed as put together, not with its framing.
+    LoopbackServer chunked({{ok}, {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n2.5\r\n\r\n5\r\n1.0\r\n\r\n0\r\n\r\n"}});
+    const Result c = Httpprobe("http://" + chunked.Address() + "/versao2p.txt");
+    ASSERT_EQ(c.code, 0) << c.out;
+    EXPECT_TRUE(c.out.ends_with("status 200 OK\ncontent-type \ncontent-length 0\ntransfer-encoding chunked\n"
+                                "body 10 bytes\n2.5\r\n1.0\r\n"))
+        << c.out;
 }
 
 TEST(Httpprobe, FailuresCarryTheirCodes) {
@@ -58,7 +66,11 @@ TEST(Httpprobe, FailuresCarryTheirCodes) {
              {"HTTP/1.0 200 OK\r\nContent-Length: 13\r\n\r\n9.9\r\n20", "error: Reply from host 127.0.0.1 ended after 7 of 13 bytes (HTTP 200)\n"},
              {"ICY 200 OK\r\n\r\n9.9\r\n20", "error: Bad status line from host 127.0.0.1: ICY 200 OK (HTTP 0)\n"},
              {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Length: 7\r\n\r\n9.9\r\n20",
-              "error: Conflicting Content-Length from host 127.0.0.1: 3 and 7 (HTTP 200)\n"}}) {
+              "error: Conflicting Content-Length from host 127.0.0.1: 3 and 7 (HTTP 200)\n"},
+             {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n9.9\r\n\r\n3",
+              "error: Reply from host 127.0.0.1 ended inside its chunks after 5 bytes (HTTP 200)\n"},
+             {"HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\n\r\nx",
+              "error: Reply from host 127.0.0.1 in a transfer coding the program cannot read: deflate (HTTP 200)\n"}}) {
         LoopbackServer cut({{ok}, {get}});
         r = Httpprobe("http://" + cut.Address() + "/x");
         EXPECT_EQ(r.code, 1) << r.out;

@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
     }
     std::cout << "status " << http.StatusCode << ' ' << http.StatusText << '\n'
               << "content-type " << http.ContentType << '\n'
-              << "content-length " << http.ContentLength << '\n'
-              << "body " << http.Stream.size() << " bytes\n"
-              << http.Stream;
+              << "content-length " << http.ContentLength << '\n';
+    if (!http.TransferEncoding.empty()) std::cout << "transfer-encoding " << http.TransferEncoding << '\n';
+    std::cout << "body " << http.Stream.size() << " bytes\n" << http.Stream;
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/sysroot/SystemRoot.h"
+#include "testkit/files/SparseFile.h"
 #include "testkit/files/TempDir.h"
 #include "tools/sysroot-dump/RootDump.h"
 
@@ -87,6 +88,14 @@ TEST(SysrootDump, RegistryAsSortedTextAndFilesAsWindowsPaths) {
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("; The registry file " + (dir.Path() / "HKCU.reg").string() +
                        " cannot be read: line 3: a key more than 512 levels deep\n"),
+              std::string::npos)
+        << out.substr(0, 300);
+    // So is a hive past its size bound, before any of it is read.
+    platform::testing::WriteSparseFile(dir.Path() / "HKCU.reg", "REGEDIT4\r\n", std::uintmax_t{32} << 20);
+    out = run(dir.Path().string() + " --registry", status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("; The registry file " + (dir.Path() / "HKCU.reg").string() +
+                       " cannot be read: it is larger than 16777216 bytes\n"),
               std::string::npos)
         << out.substr(0, 300);
     run("", status);

@@ -50,8 +50,16 @@ bool HeldFiles::Holds(const std::filesystem::path& path) const {
 }
 
 bool HasAdvisoryLock(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is asked, and it is opened without waiting: a pipe
+    // would hold the open until a writer came.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     // Asked through a description of our own, so a lock of any holder answers,
     // this process's too; a write lock conflicts with every other lock.
     struct flock query {};

@@ -27,7 +27,8 @@ private:
 };
 
 // Whether any process, this one too, holds an advisory (fcntl) lock, shared
-// or exclusive, on any part of the file; a missing file is not locked.
+// or exclusive, on any part of the file; a missing file is not locked, and
+// neither is anything but a regular file (a pipe is never opened).
 bool HasAdvisoryLock(const std::filesystem::path& path);
 
 }  // namespace platform

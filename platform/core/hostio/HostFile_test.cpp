@@ -7,6 +7,7 @@
 #include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostFile.h"
 #include "platform/core/hostio/HostIo.h"
+#include "testkit/files/SparseFile.h"
 #include "testkit/files/TempDir.h"
 
 using namespace platform;
@@ -39,6 +40,41 @@ TEST(HostFile, ReadsAndWritesWholeCountsAtItsOwnPosition) {
     EXPECT_FALSE(f.Open(dir / "pipe", HostFile::Mode::Read));
     EXPECT_FALSE(f.Open(dir / "missing", HostFile::Mode::Read));
     EXPECT_EQ(f.LastError(), ENOENT);
+}
+
+// A whole-file read takes a file up to its bound and refuses a larger one,
+// or a pipe, before reading a byte; a first-line read reads that far only.
+TEST(HostFile, WholeFileReadsAreBoundedBeforeAnyByteIsRead) {
+    platform::testing::TempDir dir;
+    const auto exact = dir.Write("exact.ini", std::string(1000, 'x'));
+    EXPECT_EQ(ReadWholeFile(exact, 1000)->size(), 1000u);
+    try {
+        ReadWholeFile(exact, 999);
+        ADD_FAILURE() << "one byte past the bound was read";
+    } catch (const EFileTooLarge& e) {
+        EXPECT_EQ(e.Message(), "The file " + exact.string() + " was not read: it is larger than 999 bytes");
+    }
+    // 8 GiB that take no disk: refused at once, whatever the memory.
+    const auto huge = platform::testing::WriteSparseFile(dir / "huge.ini", "[Links]\r\n", std::uintmax_t{8} << 30);
+    EXPECT_THROW(ReadWholeFile(huge), EFileTooLarge);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    try {
+        ReadWholeFile(dir / "pipe");
+        ADD_FAILURE() << "a pipe was read";
+    } catch (const EHostIoError& e) {
+        EXPECT_EQ(e.Message(), "Cannot read " + (dir / "pipe").string() + ": it is not a regular file");
+    }
+    EXPECT_FALSE(ReadWholeFile(dir / "missing").has_value());
+
+    const auto version = platform::testing::WriteSparseFile(dir / "VersaoBD.txt", "2.5\r\nmore", std::uintmax_t{8} << 30);
+    EXPECT_EQ(ReadFirstLine(version, 16), "2.5");
+    EXPECT_EQ(ReadFirstLine(dir.Write("one.txt", "1.0"), 3), "1.0") << "a last line without its end";
+    EXPECT_EQ(ReadFirstLine(dir.Write("lf.txt", "\nsecond"), 3), "");
+    EXPECT_THROW(ReadFirstLine(dir.Write("long.txt", "1.0000\r\n"), 5), EFileTooLarge);
+    const auto endless = platform::testing::WriteSparseFile(dir / "endless.txt", "", std::uintmax_t{8} << 30);
+    EXPECT_THROW(ReadFirstLine(endless, 4096), EFileTooLarge) << "a first line that never ends is cut at the bound";
+    EXPECT_THROW(ReadFirstLine(dir / "pipe", 16), EHostIoError);
+    EXPECT_FALSE(ReadFirstLine(dir / "missing", 16).has_value());
 }
 
 TEST(HostFile, TheFailingDeviceFailsTheNthCallOnceWithItsError) {

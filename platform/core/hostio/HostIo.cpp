@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -29,22 +31,58 @@ namespace {
 std::string errnoText(int e) { return std::strerror(e); }
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+namespace {
+
+// Opens a file to read it; false when there is none. Refusals raise.
+bool openForReading(HostFile& file, const std::filesystem::path& path) {
+    if (file.Open(path, HostFile::Mode::Read)) return true;
+    if (file.LastError() == ENOENT || file.LastError() == ENOTDIR) return false;
+    if (file.LastError() == EINVAL)
+        throw EHostIoError(Format("Cannot read %s: it is not a regular file", {path.string()}));
+    throw EHostIoError(Format("Cannot read %s: %s", {path.string(), errnoText(file.LastError())}));
+}
+
+[[noreturn]] void tooLarge(const std::filesystem::path& path, const std::string& what, std::int64_t bound) {
+    throw EFileTooLarge(Format("The file %s was not read: %s is larger than %s bytes",
+                               {path.string(), what, std::to_string(bound)}));
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::int64_t maxBytes) {
+    assert(maxBytes >= 0);
     HostFile file;
-    if (!file.Open(path, HostFile::Mode::Read)) {
-        if (file.LastError() == ENOENT || file.LastError() == ENOTDIR) return std::nullopt;
+    if (!openForReading(file, path)) return std::nullopt;
+    // The size as opened is checked, and only that much is read: a file
+    // that grows meanwhile is taken as it was.
+    const std::int64_t size = file.Opened().size;
+    if (size > maxBytes) tooLarge(path, "it", maxBytes);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    out.resize(file.Read(out.data(), out.size()));
+    if (file.LastError() != 0)
         throw EHostIoError(Format("Cannot read %s: %s", {path.string(), errnoText(file.LastError())}));
-    }
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        const std::size_t n = file.Read(buf, sizeof buf);
-        out.append(buf, n);
+    return out;
+}
+
+std::optional<std::string> ReadFirstLine(const std::filesystem::path& path, std::size_t maxBytes) {
+    HostFile file;
+    if (!openForReading(file, path)) return std::nullopt;
+    // Pieces up to the first line end, and never more than one byte past the bound.
+    std::string head;
+    std::size_t end = std::string::npos;
+    while (end == std::string::npos && head.size() <= maxBytes) {
+        const std::size_t at = head.size();
+        head.resize(std::min(at + 4096, maxBytes + 1));
+        head.resize(at + file.Read(head.data() + at, head.size() - at));
         if (file.LastError() != 0)
             throw EHostIoError(Format("Cannot read %s: %s", {path.string(), errnoText(file.LastError())}));
-        if (n < sizeof buf) break;
+        end = head.find_first_of("\r\n", at);
+        if (head.size() == at) break;  // the end of the file
     }
-    return out;
+    if ((end == std::string::npos ? head.size() : end) > maxBytes)
+        tooLarge(path, "its first line", static_cast<std::int64_t>(maxBytes));
+    head.resize(std::min(end, head.size()));
+    return head;
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {

@@ -17,8 +17,28 @@ public:
     using Exception::Exception;
 };
 
-// The file's bytes, or nothing when it does not exist. Other read errors raise.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// A file too large for what reads it: refused before a byte is read.
+class EFileTooLarge : public EHostIoError {
+public:
+    using EHostIoError::EHostIoError;
+};
+
+// The files the programs read whole are small texts; what a caller gives no
+// bound of its own is read up to this size.
+constexpr std::int64_t kWholeFileBound = std::int64_t{64} << 20;
+
+// The file's bytes, or nothing when it does not exist. Only a regular file
+// is read (a pipe or a device is refused at once, never waited for), and
+// only when it holds at most maxBytes as opened: a larger one raises
+// EFileTooLarge, naming the file, with nothing read (a file growing while
+// it is read is taken at its size as opened). Other read errors raise
+// EHostIoError.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::int64_t maxBytes = kWholeFileBound);
+
+// The first line of a file (up to its first CR or LF, without it), reading
+// no more than maxBytes of it; nothing when the file does not exist. A first
+// line longer than that raises EFileTooLarge; other failures as ReadWholeFile.
+std::optional<std::string> ReadFirstLine(const std::filesystem::path& path, std::size_t maxBytes);
 
 // What tells a small file's versions apart without reading it: an atomic
 // replacement is a new inode, a write in place changes the size or the times.

@@ -1,8 +1,11 @@
 #include "platform/core/inifile/IniFile.h"
 
+#include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/hostio/ReplaceLock.h"
@@ -18,18 +21,99 @@ namespace {
 
 enum class Encoding { Utf8, Utf8Bom, Cp1252 };
 
-// The file as lines: the bytes each line had (without its end), and the same
-// line as text. A write changes only the lines it touches, so every other
-// line is saved as the bytes it was, whatever its encoding really is.
-struct Document {
+// The file as lines: for each, the bytes it had (without its end) and the
+// same line as text. A write changes only the lines it touches, so every
+// other line is saved as the bytes it was, whatever its encoding really is.
+// Both are spans of one store (the file's bytes, then the text of a legacy
+// file's lines, then whatever a write adds), so a line costs a fixed few
+// bytes however short it is: a file of bare line ends takes a small
+// multiple of its size, not one string per line.
+class Document {
+public:
     Encoding encoding = Encoding::Utf8;
-    std::vector<std::string> raw;
-    std::vector<std::string> lines;  // UTF-8
+
+    std::size_t size() const { return lines_.size(); }
+    std::string_view raw(std::size_t i) const { return view(lines_[i].raw); }
+    std::string_view text(std::size_t i) const { return view(lines_[i].text); }
+
+    // Takes a file's bytes: its encoding, then its lines.
+    void read(std::string bytes);
+    // A line of new text (UTF-8) and the bytes it is saved as.
+    void insert(std::size_t i, std::string_view text, std::string_view raw);
+    void replace(std::size_t i, std::string_view text, std::string_view raw) { lines_[i] = line(text, raw); }
+    void erase(std::size_t from, std::size_t to) {
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+
+private:
+    struct Span {
+        std::uint32_t at = 0, length = 0;
+    };
+    struct Line {
+        Span raw, text;
+    };
+    std::string_view view(Span s) const { return std::string_view(store_).substr(s.at, s.length); }
+    Span add(std::string_view bytes) {
+        assert(store_.size() + bytes.size() <= UINT32_MAX);
+        Span s{static_cast<std::uint32_t>(store_.size()), static_cast<std::uint32_t>(bytes.size())};
+        store_.append(bytes);
+        return s;
+    }
+    Line line(std::string_view text, std::string_view raw) {
+        const Span r = add(raw);
+        return {r, text == raw ? r : add(text)};
+    }
+
+    std::string store_;
+    std::vector<Line> lines_;
 };
 
-std::string decode(const Document& doc, const std::string& bytes) {
-    const TextEncoding encoding = doc.encoding == Encoding::Cp1252 ? TextEncoding::LegacyCodePage : TextEncoding::Utf8;
-    return DecodeText(bytes, encoding);
+// Calls each(from, length) for every line of bytes[begin, end): CR LF, LF and
+// CR end a line, and no empty line follows a final line end. The bytes are
+// read by index, so each may append to the string after end.
+template <typename Each>
+void forEachLine(const std::string& bytes, std::size_t begin, std::size_t end, Each each) {
+    std::size_t start = begin;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') continue;
+        each(start, i - start);
+        if (c == '\r' && i + 1 < end && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < end) each(start, end - start);
+}
+
+void Document::read(std::string bytes) {
+    // Lines are split on the raw bytes, so only a file whose line ends are
+    // single bytes can be kept line by line: UTF-16 is read as the legacy
+    // code page like any other bytes that are not UTF-8.
+    switch (DetectTextEncoding(bytes)) {
+        case TextEncoding::Utf8Bom: encoding = Encoding::Utf8Bom; break;
+        case TextEncoding::Utf8: encoding = Encoding::Utf8; break;
+        default: encoding = Encoding::Cp1252; break;
+    }
+    assert(bytes.size() <= UINT32_MAX);
+    store_ = std::move(bytes);
+    const std::size_t bom = encoding == Encoding::Utf8Bom ? 3 : 0;
+    const std::size_t fileEnd = store_.size();
+    std::size_t count = 0;
+    forEachLine(store_, bom, fileEnd, [&](std::size_t, std::size_t) { ++count; });
+    lines_.clear();
+    lines_.reserve(count);
+    forEachLine(store_, bom, fileEnd, [&](std::size_t from, std::size_t length) {
+        const Span r{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(length)};
+        Line l{r, r};
+        if (encoding == Encoding::Cp1252) {
+            const std::string decoded = DecodeText(std::string_view(store_).substr(r.at, r.length), TextEncoding::LegacyCodePage);
+            if (decoded != view(r)) l.text = add(decoded);
+        }
+        lines_.push_back(l);
+    });
+}
+
+void Document::insert(std::size_t i, std::string_view text, std::string_view raw) {
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(i), line(text, raw));
 }
 
 // A new text in the file's own encoding; one the file's code page cannot
@@ -45,36 +129,23 @@ std::string encode(const Document& doc, const std::string& text, const std::file
 
 Document load(const std::filesystem::path& path) {
     Document doc;
-    auto bytes = ReadWholeFile(path);
-    if (!bytes) return doc;
-    // Lines are split on the raw bytes, so only a file whose line ends are
-    // single bytes can be kept line by line: UTF-16 is read as the legacy
-    // code page like any other bytes that are not UTF-8.
-    switch (DetectTextEncoding(*bytes)) {
-        case TextEncoding::Utf8Bom: doc.encoding = Encoding::Utf8Bom; break;
-        case TextEncoding::Utf8: doc.encoding = Encoding::Utf8; break;
-        default: doc.encoding = Encoding::Cp1252; break;
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadWholeFile(path, kMaxIniFileBytes);
+    } catch (const EHostIoError& e) {
+        throw EIniFileError(e.Message());
     }
-    const size_t bom = doc.encoding == Encoding::Utf8Bom ? 3 : 0;
-    doc.raw = SplitTextLines(std::string_view(*bytes).substr(bom));
-    for (const auto& r : doc.raw) doc.lines.push_back(decode(doc, r));
+    if (bytes) doc.read(std::move(*bytes));
     return doc;
 }
 
 void insertLine(Document& doc, size_t i, const std::string& text, const std::filesystem::path& path) {
-    doc.raw.insert(doc.raw.begin() + static_cast<std::ptrdiff_t>(i), encode(doc, text, path));
-    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(i), text);
-}
-
-void eraseLines(Document& doc, size_t from, size_t to) {
-    doc.raw.erase(doc.raw.begin() + static_cast<std::ptrdiff_t>(from), doc.raw.begin() + static_cast<std::ptrdiff_t>(to));
-    doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(from),
-                    doc.lines.begin() + static_cast<std::ptrdiff_t>(to));
+    doc.insert(i, text, encode(doc, text, path));
 }
 
 void save(const std::filesystem::path& path, const Document& doc) {
     std::string bytes = doc.encoding == Encoding::Utf8Bom ? "\xEF\xBB\xBF" : "";
-    for (const auto& r : doc.raw) bytes += r + "\r\n";
+    for (std::size_t i = 0; i < doc.size(); ++i) bytes.append(doc.raw(i)).append("\r\n");
     try {
         WriteFileAtomically(path, bytes);
     } catch (const Exception& e) {
@@ -99,7 +170,7 @@ void update(const std::filesystem::path& path, Change change) {
     if (change(doc)) save(path, doc);
 }
 
-bool sectionHeader(const std::string& line, std::string& name) {
+bool sectionHeader(std::string_view line, std::string& name) {
     std::string t = TrimBlanks(line);
     if (t.empty() || t[0] != '[') return false;
     size_t close = t.find(']');
@@ -108,7 +179,7 @@ bool sectionHeader(const std::string& line, std::string& name) {
 }
 
 // A key line "key=value" that is not a comment; gives the trimmed key and value.
-bool keyLine(const std::string& line, std::string& key, std::string& value) {
+bool keyLine(std::string_view line, std::string& key, std::string& value) {
     std::string t = TrimBlanks(line);
     if (t.empty() || t[0] == ';') return false;
     size_t eq = t.find('=');
@@ -127,8 +198,8 @@ struct SectionRange {
 SectionRange findSection(const Document& doc, const std::string& section) {
     SectionRange r;
     std::string want = TrimBlanks(section), name;
-    for (size_t i = 0; i < doc.lines.size(); ++i) {
-        if (!sectionHeader(doc.lines[i], name)) continue;
+    for (size_t i = 0; i < doc.size(); ++i) {
+        if (!sectionHeader(doc.text(i), name)) continue;
         if (r.found) {
             r.end = i;
             return r;
@@ -139,7 +210,7 @@ SectionRange findSection(const Document& doc, const std::string& section) {
             r.begin = i + 1;
         }
     }
-    r.end = doc.lines.size();
+    r.end = doc.size();
     return r;
 }
 
@@ -147,7 +218,7 @@ SectionRange findSection(const Document& doc, const std::string& section) {
 size_t findKey(const Document& doc, const SectionRange& r, const std::string& key) {
     std::string want = TrimBlanks(key), k, v;
     for (size_t i = r.begin; i < r.end; ++i)
-        if (keyLine(doc.lines[i], k, v) && SameNameIgnoringCase(k, want)) return i;
+        if (keyLine(doc.text(i), k, v) && SameNameIgnoringCase(k, want)) return i;
     return std::string::npos;
 }
 
@@ -187,7 +258,7 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     size_t i = findKey(doc, r, key);
     if (i == std::string::npos) return defaultValue;
     std::string k, v;
-    keyLine(doc.lines[i], k, v);
+    keyLine(doc.text(i), k, v);
     return v;
 }
 
@@ -211,8 +282,8 @@ std::vector<std::string> IniFile::ReadSections() const {
     const Document& doc = text->doc;
     std::vector<std::string> out;
     std::string name;
-    for (const auto& l : doc.lines)
-        if (sectionHeader(l, name)) out.push_back(name);
+    for (std::size_t i = 0; i < doc.size(); ++i)
+        if (sectionHeader(doc.text(i), name)) out.push_back(name);
     return out;
 }
 
@@ -230,7 +301,7 @@ std::vector<std::string> IniFile::ReadSectionValues(const std::string& section) 
     if (!r.found) return out;
     std::string k, v;
     for (size_t i = r.begin; i < r.end; ++i)
-        if (keyLine(doc.lines[i], k, v)) out.push_back(k + "=" + v);
+        if (keyLine(doc.text(i), k, v)) out.push_back(k + "=" + v);
     return out;
 }
 
@@ -245,23 +316,22 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     update(path_, [&](Document& doc) {
         SectionRange r = findSection(doc, s);
         if (!r.found) {
-            insertLine(doc, doc.lines.size(), "[" + s + "]", path_);
-            insertLine(doc, doc.lines.size(), k + "=" + value, path_);
+            insertLine(doc, doc.size(), "[" + s + "]", path_);
+            insertLine(doc, doc.size(), k + "=" + value, path_);
             return true;
         }
         size_t i = findKey(doc, r, k);
         if (i != std::string::npos) {
             // The key keeps its spelling and its bytes; only the value is new.
-            const std::string& raw = doc.raw[i];
+            const std::string_view raw = doc.raw(i);
             const std::string rawKey = TrimBlanks(raw.substr(0, raw.find('=')));
             std::string oldKey, oldValue;
-            keyLine(doc.lines[i], oldKey, oldValue);
-            doc.raw[i] = rawKey + "=" + encode(doc, value, path_);
-            doc.lines[i] = oldKey + "=" + value;
+            keyLine(doc.text(i), oldKey, oldValue);
+            doc.replace(i, oldKey + "=" + value, rawKey + "=" + encode(doc, value, path_));
         } else {
             // After the section's last non-blank line, so blank separators stay below it.
             size_t at = r.end;
-            while (at > r.begin && TrimBlanks(doc.lines[at - 1]).empty()) --at;
+            while (at > r.begin && TrimBlanks(doc.text(at - 1)).empty()) --at;
             insertLine(doc, at, k + "=" + value, path_);
         }
         return true;
@@ -278,7 +348,7 @@ void IniFile::DeleteKey(const std::string& section, const std::string& key) {
         if (!r.found) return false;
         size_t i = findKey(doc, r, key);
         if (i == std::string::npos) return false;
-        eraseLines(doc, i, i + 1);
+        doc.erase(i, i + 1);
         return true;
     });
 }
@@ -287,7 +357,7 @@ void IniFile::EraseSection(const std::string& section) {
     update(path_, [&](Document& doc) {
         SectionRange r = findSection(doc, section);
         if (!r.found) return false;
-        eraseLines(doc, r.header, r.end);
+        doc.erase(r.header, r.end);
         return true;
     });
 }

@@ -12,6 +12,11 @@
 // text that code page cannot hold is refused). Writes replace the file
 // atomically, each read-modify-write under a lock that other processes
 // writing the same file wait for.
+//
+// A file larger than kMaxIniFileBytes (or not a regular file) is not read:
+// every read and write raises EIniFileError naming it. What a file is read
+// into takes a small multiple of its size, however many lines it holds.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +30,9 @@ class EIniFileError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Profile files are small; Windows' own profile calls read 64 KiB of one.
+constexpr std::int64_t kMaxIniFileBytes = std::int64_t{4} << 20;
 
 class IniFile {
 public:

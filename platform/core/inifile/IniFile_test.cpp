@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 
 #include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/sysroot/SystemRoot.h"
+#include "testkit/files/SparseFile.h"
 #include "testkit/files/TempDir.h"
 
 using namespace platform;
@@ -97,6 +99,37 @@ TEST(IniFile, LegacyCodePageStaysAndBadWritesAreRefused) {
     EXPECT_THROW(ini.WriteString("", "k", "v"), EIniFileError);
     EXPECT_EQ(bytesOf(p), before);
     EXPECT_THROW(IniFile(dir.Path() / "no" / "dir.ini").WriteString("a", "b", "c"), EIniFileError);
+}
+
+// A file past the bound is named and left as it is: no value comes from
+// it, no write goes to it. Within the bound, any number of lines is read.
+TEST(IniFile, AFileTooLargeIsNamedAndLeftAsItIs) {
+    TempRootDir dir;
+    auto p = platform::testing::WriteSparseFile(dir.Path() / "vorel.ini", "[Links]\r\nmotorola=http://a/\r\n",
+                                                std::uintmax_t{8} << 20);
+    IniFile ini(p);
+    const std::string why = "The file " + p.string() + " was not read: it is larger than 4194304 bytes";
+    for (const auto& step : std::vector<std::function<void()>>{
+             [&] { ini.ReadSectionValues("Links"); }, [&] { ini.ReadString("Links", "motorola"); },
+             [&] { ini.WriteString("Links", "philips", "x"); }, [&] { ini.EraseSection("Links"); }}) {
+        try {
+            step();
+            ADD_FAILURE() << "the file was taken";
+        } catch (const EIniFileError& e) {
+            EXPECT_EQ(e.Message(), why);
+        }
+    }
+    EXPECT_EQ(std::filesystem::file_size(p), std::uintmax_t{8} << 20);
+    EXPECT_EQ(ReadFirstLine(p, 16), "[Links]");
+
+    // Two million empty lines up to near the bound, then a section.
+    std::string bytes = "\n\r";
+    while (bytes.size() < static_cast<std::size_t>(kMaxIniFileBytes) - 100) bytes += "\r\n";
+    bytes += "[Links]\rphilips=http://p/\r";
+    writeBytes(p, bytes);
+    EXPECT_EQ(ini.ReadString("links", "PHILIPS"), "http://p/");
+    ini.WriteString("Links", "nxp", "http://n/");
+    EXPECT_EQ(IniFile(p).ReadSectionValues("Links"), (std::vector<std::string>{"philips=http://p/", "nxp=http://n/"}));
 }
 
 namespace {

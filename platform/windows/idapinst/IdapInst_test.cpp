@@ -1,11 +1,15 @@
 // The install library module itself, loaded as the setup loads it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include "platform/windows/modules/LoadedModule.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/sysroot/SystemRoot.h"
+#include "testkit/files/Deadline.h"
 #include "testkit/files/SysrootFiles.h"
 #include "testkit/files/TempDir.h"
 
@@ -86,6 +90,18 @@ TEST_F(InstallLibrary, FilesItCannotReadFailTheMergeAndLeaveTheTargetAlone) {
     EXPECT_EQ(merge("C:\\BDE\\idapi32.cnf", "***", "C:\\BDE\\held.cfg", 1, 0, "0009"), 3);
     EXPECT_EQ(fix("C:\\BDE\\held.cfg", 0, true, "0009"), 3);
     EXPECT_EQ(Read("C:\\BDE\\held.cfg"), kTemplate);
+    // Nor can a pipe (never waited on) or a file past the bound of a configuration.
+    ASSERT_EQ(::mkfifo(Files().HostPath("C:\\BDE\\pipe.cfg").c_str(), 0600), 0);
+    std::string large = kTemplate;
+    while (large.size() <= (2u << 20)) large += "; a comment as long as a line may be\r\n";
+    testing::WriteTestFile("C:\\BDE\\large.cfg", large);
+    const platform::testing::Deadline ends(std::chrono::seconds(20), "reading a pipe as a configuration");
+    for (const char* unread : {"C:\\BDE\\pipe.cfg", "C:\\BDE\\large.cfg"}) {
+        EXPECT_EQ(merge("C:\\BDE\\idapi32.cnf", unread, "C:\\BDE\\out.cfg", 1, 0, "0009"), 2) << unread;
+        EXPECT_EQ(fix(unread, 0, true, "0009"), 2) << unread;
+    }
+    EXPECT_FALSE(Files().FileExists("C:\\BDE\\out.cfg"));
+    EXPECT_EQ(Read("C:\\BDE\\large.cfg"), large);
 }
 
 TEST_F(InstallLibrary, FixMergeMarksThe16BitSettingsAndTheUseCountCounts) {

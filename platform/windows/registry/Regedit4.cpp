@@ -157,12 +157,14 @@ struct Parser {
     }
 };
 
-// The logical lines of a file with the number of the line each starts on.
-// CR LF, LF or CR end a line; a hex value whose line ends with '\' goes on
-// on the next one, whose leading blanks are dropped. Each character is
-// looked at a bounded number of times, however many lines a value takes.
-std::vector<std::pair<int, std::string>> logicalLines(const std::string& text, Parser& p) {
-    std::vector<std::pair<int, std::string>> lines;
+// Hands each logical line of a file, with the number of the line it starts
+// on, to take, one at a time: the lines are never all held at once, so a
+// file of bare line ends costs no more than its own bytes. CR LF, LF or CR
+// end a line; a hex value whose line ends with '\\' goes on on the next
+// one, whose leading blanks are dropped. Each character is looked at a
+// bounded number of times, however many lines a value takes.
+template <typename Take>
+void forEachLogicalLine(const std::string& text, Parser& p, Take take) {
     std::string cur;
     int no = 1, start = 1;
     bool cont = false;
@@ -178,13 +180,13 @@ std::vector<std::pair<int, std::string>> logicalLines(const std::string& text, P
         const size_t kept = cur.size();
         cur.append(text, from, end - from);
         while (cur.size() > kept && (cur.back() == ' ' || cur.back() == '\t')) cur.pop_back();
-        // Only a hex value is continued (a quoted text never ends outside its quote with '\');
+        // Only a hex value is continued (a quoted text never ends outside its quote with '\\');
         // whether it is one shows on its first line.
         if (!cur.empty() && cur.back() == '\\' && (cont || cur.find("=hex") != std::string::npos)) {
             cur.pop_back();
             cont = true;
         } else {
-            lines.emplace_back(start, std::move(cur));
+            take(start, cur);
             cur.clear();
             cont = false;
         }
@@ -199,7 +201,6 @@ std::vector<std::pair<int, std::string>> logicalLines(const std::string& text, P
         p.lineNo = start;
         p.fail("the file ends inside a continued value");
     }
-    return lines;
 }
 
 }  // namespace
@@ -222,25 +223,23 @@ std::string PrintRegedit4(const RegKeyNode& rootNode, const std::string& rootNam
 std::unique_ptr<RegKeyNode> ParseRegedit4(const std::string& text, const std::string& rootName) {
     auto root = std::make_unique<RegKeyNode>();
     Parser p{rootName};
-    std::vector<std::pair<int, std::string>> lines = logicalLines(text, p);
     RegKeyNode* current = nullptr;
     bool header = false;
     // What the key lines will take when saved: "[" path "]" CR LF, then a blank line.
     const std::size_t mostSaved = kMaxRegSaveGrowth * text.size() + kRegSaveGrowthAllowance;
     std::size_t saved = 0;
-    for (auto& [no, raw] : lines) {
+    forEachLogicalLine(text, p, [&](int no, std::string& line) {
         p.lineNo = no;
-        std::string line = raw;
         size_t b = 0;
         while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
-        line = line.substr(b);
+        line.erase(0, b);
         if (!header) {
-            if (line.empty()) continue;
+            if (line.empty()) return;
             if (line != "REGEDIT4") p.fail("the file does not start with REGEDIT4");
             header = true;
-            continue;
+            return;
         }
-        if (line.empty() || line[0] == ';') continue;
+        if (line.empty() || line[0] == ';') return;
         if (line[0] == '[') {
             if (line.back() != ']') p.fail("a key line ends with ']'");
             std::string path = line.substr(1, line.size() - 2);
@@ -273,13 +272,13 @@ std::unique_ptr<RegKeyNode> ParseRegedit4(const std::string& text, const std::st
                 }
                 current = it->second.get();
             }
-            continue;
+            return;
         }
         if (!current) p.fail("a value before the first key");
         if (line[0] != '"' && line[0] != '@') p.fail("a value line starts with a quoted name or @");
         RegValue v = p.value(line);
-        current->values[v.name] = v;
-    }
+        current->values[v.name] = std::move(v);
+    });
     if (!header) {
         if (!text.empty()) p.fail("the file does not start with REGEDIT4");
     }

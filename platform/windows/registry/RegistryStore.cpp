@@ -193,8 +193,12 @@ void RegistryStore::refresh(Hive& h) {
     h.loadError.clear();
     h.tree = std::make_unique<RegKeyNode>();
     try {
-        auto bytes = ReadWholeFile(h.file);
+        auto bytes = ReadWholeFile(h.file, kMaxHiveFileBytes);
         if (bytes) h.tree = ParseRegedit4(*bytes, RegRootName(h.root));
+    } catch (const EFileTooLarge&) {
+        h.loadError = Format("The registry file %s cannot be read: it is larger than %s bytes",
+                             {h.file.string(), std::to_string(kMaxHiveFileBytes)});
+        h.tree = std::make_unique<RegKeyNode>();
     } catch (const Exception& e) {
         h.loadError = Format("The registry file %s cannot be read: %s", {h.file.string(), e.Message()});
         h.tree = std::make_unique<RegKeyNode>();

@@ -187,6 +187,10 @@ constexpr std::size_t kMaxRegKeyNameLength = 255;
 constexpr std::size_t kMaxRegSaveGrowth = 4;
 constexpr std::size_t kRegSaveGrowthAllowance = std::size_t{1} << 20;
 
+// A hive file larger than this is not read (the store's own hives hold a
+// few kilobytes): it is named as a file that cannot be read.
+constexpr std::int64_t kMaxHiveFileBytes = std::int64_t{16} << 20;
+
 // Parses and prints REGEDIT4 text (used by the store; public for tests and tools).
 struct RegKeyNode;
 std::unique_ptr<RegKeyNode> ParseRegedit4(const std::string& text, const std::string& rootName);  // raises ERegistryFileError

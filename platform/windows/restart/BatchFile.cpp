@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/core/hostio/HostIo.h"
+#include "platform/core/runtime/Format.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/windows/sysroot/SystemRoot.h"
 #include "platform/windows/sysroot/WinPath.h"
@@ -82,31 +84,9 @@ std::string checkedPath(const std::string& path) {
     return parsed.Text();
 }
 
-bool isLink(const fs::path& host) {
+bool isLink(const std::string& path) {
     std::error_code ec;
-    return fs::is_symlink(fs::symlink_status(host, ec));
-}
-
-bool isLink(const std::string& path) { return isLink(Files().HostPath(path)); }
-
-// DELTREE of a directory: files first, then the emptied directories. A link
-// is removed as the entry it is, wherever it points.
-bool deleteTree(const std::string& dir) {
-    WinFileSystem& files = Files();
-    const fs::path host = files.HostPath(dir);
-    bool all = true;
-    for (const DirEntry& entry : files.FindFiles(dir)) {
-        const std::string child = dir + "\\" + entry.name;
-        const fs::path childHost = host / entry.name;
-        std::error_code ec;
-        if (isLink(childHost))
-            all = fs::remove(childHost, ec) && all;
-        else if (entry.directory)
-            all = deleteTree(child) && all;
-        else
-            all = files.DeleteFile(child) && all;
-    }
-    return files.RemoveDir(dir) && all;
+    return fs::is_symlink(fs::symlink_status(Files().HostPath(path), ec));
 }
 
 // Carries out one understood command; nothing when it failed (with why).
@@ -125,7 +105,7 @@ std::optional<std::string> carryOut(const std::vector<std::string>& words) {
         if (words.size() != 3 || !SameNameIgnoringCase(words[1], "/Y")) throw Refusal{"DELTREE takes /Y and one path"};
         const std::string path = checkedPath(words[2]);
         if (files.DirectoryExists(path) && !isLink(path)) {
-            if (!deleteTree(path)) return "the tree could not be deleted whole";
+            if (!files.DeleteTree(path)) return "the tree could not be deleted whole";
         } else if ((files.FileExists(path) || isLink(path)) && !files.DeleteFile(path)) {
             return "the file could not be deleted";
         }
@@ -167,17 +147,21 @@ BatchReport RunBatchText(const std::string& text) {
 }
 
 BatchReport RunBatchFile(const std::string& batchPath) {
-    std::string text;
-    try {
-        FileStream in = Files().Open(batchPath, FileMode::Read);
-        text.resize(static_cast<size_t>(std::max<std::int64_t>(0, in.Size())));
-        text.resize(in.Read(text.data(), text.size()));
-    } catch (const Exception& e) {
+    std::optional<std::string> text;
+    auto failed = [&](const std::string& why) {
         BatchReport report;
-        report.failed.push_back(batchPath + " (" + e.what() + ")");
+        report.failed.push_back(batchPath + " (" + why + ")");
         return report;
+    };
+    try {
+        text = ReadWholeFile(Files().HostPath(batchPath), kMaxBatchFileBytes);
+    } catch (const EFileTooLarge&) {
+        return failed(Format("the file is larger than %s bytes; none of it ran", {std::to_string(kMaxBatchFileBytes)}));
+    } catch (const Exception& e) {
+        return failed(e.what());
     }
-    return RunBatchText(text);
+    if (!text) return failed(Format("Cannot open file %s", {batchPath}));
+    return RunBatchText(*text);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 // path the file layer refuses because it leads out of the root) is refused
 // and skipped; the other lines still run. Symbolic links met by DELTREE are
 // removed, never followed.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,13 @@ struct BatchReport {
     bool Clean() const { return failed.empty() && refused.empty(); }
 };
 
+// The engine's batch files hold a few lines; a larger one is not run.
+constexpr std::int64_t kMaxBatchFileBytes = std::int64_t{1} << 20;
+
 // Runs a batch file of the current system root, line by line. The whole
-// file is read first, so a batch may erase itself.
+// file is read first, so a batch may erase itself. A file that cannot be
+// read, or is larger than kMaxBatchFileBytes, runs no line: the report
+// names it as failed.
 BatchReport RunBatchFile(const std::string& batchPath);
 
 // The words of a command line: blanks separate, a double-quoted stretch

@@ -3,9 +3,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+
+#include "platform/core/hostio/HostFault.h"
 #include "platform/windows/restart/BatchFile.h"
 #include "platform/windows/sysroot/SystemRoot.h"
 #include "platform/windows/sysroot/WinPath.h"
+#include "testkit/files/FolderChain.h"
 #include "testkit/files/SysrootFiles.h"
 #include "testkit/files/TempDir.h"
 
@@ -112,6 +118,56 @@ TEST_F(BatchFixture, DeltreeRemovesLinksWithoutFollowingThem) {
     EXPECT_TRUE(report.Clean()) << ::testing::PrintToString(report.failed);
     EXPECT_FALSE(files.DirectoryExists("C:\\Tree"));
     EXPECT_EQ(read("C:\\Kept\\inside.txt"), "inside");
+}
+
+// A tree deeper than the folders a process may hold open goes whole: it is
+// walked one folder at a time. What is in use stays with the folders that
+// hold it, and so does what the file system will not let go; the rest goes.
+TEST_F(BatchFixture, DeltreeTakesATreeOfAnyDepth) {
+    const fs::path top = dir.Path() / "drive_c" / "Deep";
+    std::string bottomWin = "C:\\Deep";
+    for (int i = 0; i < 1000; ++i) bottomWin += "\\D";  // named in another case, as Windows allows
+    auto plant = [&] {
+        platform::testing::MakeFolderChain(top, 1000, "d", {{"held.dll", "held"}, {"loose.txt", "loose"}});
+        std::ofstream(top / "d" / "near.txt") << "near";
+    };
+    struct FewFiles {
+        rlimit old{};
+        FewFiles() {
+            ::getrlimit(RLIMIT_NOFILE, &old);
+            rlimit few = old;
+            few.rlim_cur = 64;
+            ::setrlimit(RLIMIT_NOFILE, &few);
+        }
+        ~FewFiles() { ::setrlimit(RLIMIT_NOFILE, &old); }
+    };
+    plant();
+    {
+        FewFiles few;
+        const BatchReport report = RunBatchText("DELTREE /Y C:\\Deep");
+        EXPECT_TRUE(report.Clean()) << ::testing::PrintToString(report.failed);
+    }
+    EXPECT_FALSE(fs::exists(top));
+
+    plant();
+    CurrentSystemRoot().Facts().SetInUse(bottomWin + "\\HELD.DLL", true);
+    BatchReport report = RunBatchText("DELTREE /Y C:\\Deep");
+    EXPECT_EQ(report.failed, std::vector<std::string>{"DELTREE /Y C:\\Deep (the tree could not be deleted whole)"});
+    EXPECT_EQ(read(bottomWin + "\\held.dll"), "held");
+    EXPECT_FALSE(files.FileExists(bottomWin + "\\loose.txt"));
+    EXPECT_FALSE(fs::exists(top / "d" / "near.txt"));
+    CurrentSystemRoot().Facts().SetInUse(bottomWin + "\\HELD.DLL", false);
+
+    // The third removal fails as a file (or folder) the system keeps would; the rest goes.
+    plant();
+    {
+        ScopedHostFault fault(HostCall::Remove, 3, EACCES);
+        report = RunBatchText("DELTREE /Y C:\\Deep");
+    }
+    EXPECT_EQ(report.failed, std::vector<std::string>{"DELTREE /Y C:\\Deep (the tree could not be deleted whole)"});
+    EXPECT_TRUE(fs::exists(top));
+    EXPECT_TRUE(RunBatchText("DELTREE /Y C:\\Deep").Clean());
+    EXPECT_FALSE(fs::exists(top));
 }
 
 TEST_F(BatchFixture, WhatTheFileSystemRefusesIsAFailureNotASilentSuccess) {

@@ -155,13 +155,22 @@ RestartReport SimulateRestart(const ProgramRunner& runProgram) {
     std::string windows = root.Facts().WindowsDir();
     if (!windows.empty() && files.FileExists(windows + "\\WININIT.INI")) {
         IniFile wininit(files.HostPath(windows + "\\WININIT.INI"));
-        for (const auto& line : wininit.ReadSectionValues("Rename")) {
+        std::vector<std::string> renames;
+        bool read = true;
+        try {
+            renames = wininit.ReadSectionValues("Rename");
+        } catch (const EIniFileError& e) {
+            // Nothing of it is done, and it stays for a look (or the next restart).
+            report.failed.push_back(windows + "\\WININIT.INI (" + e.Message() + ")");
+            read = false;
+        }
+        for (const auto& line : renames) {
             size_t eq = line.find('=');
             std::string to = line.substr(0, eq), from = line.substr(eq + 1);
             if (SameNameIgnoringCase(to, "NUL")) to.clear();
             record(carryOut(files, from, to, true), from, to);
         }
-        files.MoveFile(windows + "\\WININIT.INI", windows + "\\WININIT.BAK", true);
+        if (read) files.MoveFile(windows + "\\WININIT.INI", windows + "\\WININIT.BAK", true);
     }
 
     for (RegRoot hive : {RegRoot::LocalMachine, RegRoot::CurrentUser}) {

@@ -55,7 +55,9 @@ struct RestartReport {
 // any other program by runProgram (without one, the command counts as not
 // run). Values added meanwhile wait for the next restart. The reboot
 // request is cleared at the end. A hive file that cannot be read raises
-// ERegistryFileError (its file, line and why) before anything is done.
+// ERegistryFileError (its file, line and why) before anything is done; a
+// WININIT.INI that cannot be read (larger than IniFile reads) is reported
+// as failed, none of its renames done and the file left as it is.
 RestartReport SimulateRestart(const ProgramRunner& runProgram = {});
 
 }  // namespace platform

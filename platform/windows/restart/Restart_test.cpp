@@ -12,6 +12,7 @@
 #include "platform/windows/restart/BatchFile.h"
 #include "platform/windows/restart/Restart.h"
 #include "platform/windows/sysroot/SystemRoot.h"
+#include "testkit/files/SparseFile.h"
 #include "testkit/files/SysrootFiles.h"
 #include "testkit/files/TempDir.h"
 
@@ -138,6 +139,27 @@ TEST_F(RestartFixture, WindowsNinetyFiveUsesWininitAndRebootsCanBeRefused) {
     EXPECT_FALSE(files.FileExists("C:\\WINDOWS\\WININIT.INI"));
     EXPECT_TRUE(files.FileExists("C:\\WINDOWS\\WININIT.BAK"));
 
+    // A WININIT.INI or a batch file past its bound is named, and nothing of
+    // it is done; it stays as it was.
+    const std::string runOnceKey = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+    write("C:\\WINDOWS\\TEMP\\z.tmp", "z");
+    const fs::path wininit = platform::testing::WriteSparseFile(
+        files.HostPath("C:\\WINDOWS\\WININIT.INI"), "[Rename]\r\nNUL=C:\\WINDOWS\\TEMP\\z.tmp\r\n", std::uintmax_t{8} << 20);
+    platform::testing::WriteSparseFile(files.HostPath("C:\\WINDOWS\\TEMP\\big.bat"), "ERASE C:\\PROGRA~1\\A.DLL\r\n",
+                                       std::uintmax_t{8} << 20);
+    Registry().CreateKey(RegRoot::LocalMachine, runOnceKey);
+    Registry().WriteString(RegRoot::LocalMachine, runOnceKey, "Big", "C:\\WINDOWS\\TEMP\\big.bat");
+    report = SimulateRestart();
+    EXPECT_EQ(report.failed,
+              (std::vector<std::string>{
+                  "C:\\WINDOWS\\WININIT.INI (The file " + wininit.string() + " was not read: it is larger than 4194304 bytes)",
+                  "C:\\WINDOWS\\TEMP\\big.bat: C:\\WINDOWS\\TEMP\\big.bat (the file is larger than 1048576 bytes; none of it "
+                  "ran)"}));
+    EXPECT_TRUE(report.done.empty());
+    EXPECT_EQ(read("C:\\WINDOWS\\TEMP\\z.tmp"), "z");
+    EXPECT_EQ(read("C:\\PROGRA~1\\A.DLL"), "new");
+    EXPECT_EQ(fs::file_size(wininit), std::uintmax_t{8} << 20);
+
     IniFile(dir.Path() / "platform.ini").WriteString("Restart", "Refuse", "1");
     EXPECT_FALSE(RequestReboot());
     EXPECT_FALSE(RebootRequested());
@@ -213,8 +235,22 @@ TEST_F(RestartFixture, AHiveThatCannotBeReadStopsTheRestartBeforeAnything) {
         EXPECT_TRUE(files.IsInUse("C:\\X.DLL"));
         EXPECT_EQ(ReadWholeFile(dir.Path() / file).value(), file == std::string("HKCU.reg") ? bytes : hklm);
     }
+    // A hive past its bound is not read at all, however it starts.
+    platform::testing::WriteSparseFile(dir.Path() / "HKLM.reg", machine, std::uintmax_t{32} << 20);
+    fs::remove(dir.Path() / "HKCU.reg");
+    try {
+        SimulateRestart();
+        ADD_FAILURE() << "a 32 MiB hive was taken";
+    } catch (const ERegistryFileError& e) {
+        EXPECT_EQ(e.Message(), "The registry file " + (dir.Path() / "HKLM.reg").string() +
+                                   " cannot be read: it is larger than 16777216 bytes");
+    }
+    EXPECT_EQ(read("C:\\X.DLL"), "old");
+    EXPECT_TRUE(files.IsInUse("C:\\X.DLL"));
+    EXPECT_EQ(fs::file_size(dir.Path() / "HKLM.reg"), std::uintmax_t{32} << 20);
+
     // Mended, the same restart carries out the rename and then the batch.
-    { std::ofstream(dir.Path() / "HKLM.reg", std::ios::binary) << machine; }
+    { std::ofstream(dir.Path() / "HKLM.reg", std::ios::binary | std::ios::trunc) << machine; }
     fs::remove(dir.Path() / "HKCU.reg");
     const RestartReport report = SimulateRestart();
     EXPECT_TRUE(report.Clean()) << ::testing::PrintToString(report.failed);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cerrno>
 #include <chrono>
+#include <set>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,8 @@
 #include "platform/core/runtime/Format.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/core/runtime/Text.h"
+#include "platform/windows/sysroot/PlainPath.h"
+#include "platform/windows/sysroot/TreeRemoval.h"
 #include "platform/windows/sysroot/WinPath.h"
 
 namespace platform {
@@ -35,6 +38,21 @@ bool isUnder(const fs::path& p, const fs::path& root) {
 
 std::int64_t mtimeMs(const struct stat& st) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + (st.st_mtim.tv_nsec + 500000) / 1000000;
+}
+
+// A host status as the standard library gives it, for an entry not followed.
+fs::file_status statusOf(const struct stat& st) {
+    fs::file_type type = fs::file_type::unknown;
+    switch (st.st_mode & S_IFMT) {
+        case S_IFREG: type = fs::file_type::regular; break;
+        case S_IFDIR: type = fs::file_type::directory; break;
+        case S_IFLNK: type = fs::file_type::symlink; break;
+        case S_IFIFO: type = fs::file_type::fifo; break;
+        case S_IFSOCK: type = fs::file_type::socket; break;
+        case S_IFCHR: type = fs::file_type::character; break;
+        case S_IFBLK: type = fs::file_type::block; break;
+    }
+    return fs::file_status(type, static_cast<fs::perms>(st.st_mode & 07777));
 }
 
 // Copies the whole of one file into another through the host file layer.
@@ -191,6 +209,9 @@ bool WinFileSystem::confined(const fs::path& host) const {
 //   3. from the first name that names nothing on, the rest is yet to be
 //      made and is taken as written.
 // A path whose every existing step is a real folder stays below the root.
+// The common case, every name as written and no link on the way, is
+// answered by one host call first (PlainPath.h): a path deep down costs
+// one lookup, not one per step.
 std::optional<WinFileSystem::Resolved> WinFileSystem::resolve(const std::string& path, std::string* whyNot) const {
     WinPath wp;
     if (!ParseWinPath(path, currentDir_, wp)) {
@@ -201,6 +222,13 @@ std::optional<WinFileSystem::Resolved> WinFileSystem::resolve(const std::string&
         if (whyNot) *whyNot = Format("The path \"%s\" leads outside the system root", {path});
         return std::nullopt;
     };
+    {
+        fs::path plain = wp.drive != 0 ? std::string("drive_") + wp.drive : std::string("unc");
+        if (wp.drive == 0) plain = plain / wp.server / wp.share;
+        for (const std::string& c : wp.components) plain /= c;
+        if (const auto st = LookUpPlainPath(root_, plain); st && !S_ISLNK(st->st_mode))
+            return Resolved{wp.Text(), root_ / plain, false, statusOf(*st)};
+    }
     std::error_code ec;
     fs::path host = root_;
     bool existing = true;
@@ -391,6 +419,23 @@ bool WinFileSystem::RemoveDir(const std::string& path) {
     return !HostCallFails(HostCall::Remove) && ::rmdir(r.host.c_str()) == 0;
 }
 
+bool WinFileSystem::DeleteTree(const std::string& path) {
+    Resolved r = resolveForWrite(path);
+    WinPath wp;
+    if (ParseWinPath(r.win, currentDir_, wp) && wp.components.empty()) return false;  // a drive root stays
+    // What is in use stays, by whatever name the list gives it: the entry
+    // that name reaches, and the file a link there leads to.
+    std::set<EntryKey> keep;
+    for (const std::string& listed : facts_.InUseFiles()) {
+        const auto held = resolve(listed);
+        struct stat st {};
+        if (!held || held->missing) continue;
+        if (::lstat(held->host.c_str(), &st) == 0) keep.insert({st.st_dev, st.st_ino});
+        if (::stat(held->host.c_str(), &st) == 0) keep.insert({st.st_dev, st.st_ino});
+    }
+    return RemoveTreeByHandle(r.host, keep);
+}
+
 bool WinFileSystem::DeleteFile(const std::string& path) {
     Resolved r = resolveForWrite(path);
     struct stat st {};
@@ -485,7 +530,11 @@ std::vector<DirEntry> WinFileSystem::FindFiles(const std::string& dir, const std
     if (!r) return out;
     for (fs::directory_iterator it(r->host, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (!MatchesMask(name, mask) || !confined(it->path())) continue;
+        if (!MatchesMask(name, mask)) continue;
+        // The folder lies in the root (resolve saw to it): only an entry
+        // that is a link may lead out.
+        std::error_code linkError;
+        if ((it->is_symlink(linkError) || linkError) && !confined(it->path())) continue;
         DirEntry e;
         e.name = name;
         e.directory = it->is_directory(ec);

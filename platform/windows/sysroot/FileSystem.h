@@ -90,6 +90,13 @@ public:
     bool CreateDir(const std::string& path);        // the parent must exist
     bool ForceDirectories(const std::string& path);  // with all parents
     bool RemoveDir(const std::string& path);         // empty directories only
+    // Deletes a directory with everything in it, in time that grows with
+    // the number of entries whatever their depth. Links inside are removed
+    // as the entries they are, never followed; a file in use stays, with
+    // the folders that hold it, while everything else goes. False when the
+    // path is no directory (a link to one included) or a drive root, or
+    // when anything stayed.
+    bool DeleteTree(const std::string& path);
     bool DeleteFile(const std::string& path);
     bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
     // Rename or move; with replaceExisting an existing destination file is replaced.

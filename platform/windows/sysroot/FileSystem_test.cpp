@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/sysroot/SystemRoot.h"
+#include "testkit/files/Deadline.h"
 #include "testkit/files/TempDir.h"
 
 using namespace platform;
@@ -231,6 +233,14 @@ TEST_F(RootFixture, CopyMoveDeleteAndInUseFiles) {
     }
     EXPECT_TRUE(files.DeleteFile("C:\\a.txt"));
     EXPECT_FALSE(files.DeleteFile("C:\\a.txt"));
+    {
+        // A pipe is never held, and asking never waits for a writer.
+        ASSERT_EQ(::mkfifo((drive / "pipe").c_str(), 0600), 0);
+        const platform::testing::Deadline askingEnds(std::chrono::seconds(20), "asking whether a pipe is held");
+        EXPECT_FALSE(files.IsHeldBy("C:\\PIPE", HeldFiles::OfOtherProcesses()));
+        EXPECT_FALSE(files.IsWriteLocked("C:\\pipe"));
+        EXPECT_TRUE(files.DeleteFile("C:\\pipe"));
+    }
 
     EXPECT_FALSE(files.DeleteFile("C:\\WINDOWS"));
     EXPECT_FALSE(files.RemoveDir("C:\\WINDOWS"));  // not empty
@@ -239,6 +249,20 @@ TEST_F(RootFixture, CopyMoveDeleteAndInUseFiles) {
     EXPECT_FALSE(files.CreateDir("C:\\no\\parent"));
     EXPECT_TRUE(files.RemoveDir("C:\\EMPTY"));
     EXPECT_FALSE(files.RemoveDir("C:\\"));
+    // A whole tree goes by any spelling of its name; a drive root, a file, a
+    // link to a folder or nothing at all is no tree to delete.
+    put(drive / "Tree" / "Sub" / "a.txt", "a");
+    fs::create_directory_symlink(drive / "WINDOWS", drive / "Tree" / "winlink");
+    fs::create_directory_symlink(drive / "Tree" / "Sub", drive / "sublink");
+    EXPECT_FALSE(files.DeleteTree("C:\\"));
+    EXPECT_FALSE(files.DeleteTree("C:\\Tree\\Sub\\a.txt"));
+    EXPECT_FALSE(files.DeleteTree("C:\\sublink"));
+    EXPECT_FALSE(files.DeleteTree("C:\\Missing"));
+    EXPECT_EQ(read("C:\\Tree\\Sub\\a.txt"), "a");
+    EXPECT_TRUE(files.DeleteTree("C:\\tree"));
+    EXPECT_FALSE(fs::exists(drive / "Tree"));
+    EXPECT_TRUE(files.DirectoryExists("C:\\WINDOWS\\SYSTEM32"));
+    fs::remove(drive / "sublink");
     try {
         files.Open("C:\\missing.txt", FileMode::Read);
         FAIL();

@@ -107,10 +107,20 @@ bool HasDotElements(const std::string& path) {
     return false;
 }
 
+bool IsDeviceName(const std::string& name) {
+    // The part before the first dot, less trailing blanks, is what Windows compares.
+    std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base) c = AsciiUpper(c);
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+           base[3] <= '9';
+}
+
 bool IsWinFileName(const std::string& name) {
     WinPath parsed;
     return name.find_first_of("\\/") == std::string::npos && ParseWinPath("C:\\" + name, "C:\\", parsed) &&
-           parsed.components.size() == 1 && parsed.components[0] == name;
+           parsed.components.size() == 1 && parsed.components[0] == name && !IsDeviceName(name);
 }
 
 std::string ExtractFilePath(const std::string& name) {

@@ -24,9 +24,15 @@ struct WinPath {
 // character or one of < > : " | ? *).
 bool ParseWinPath(const std::string& path, const std::string& currentDir, WinPath& out);
 
+// Whether a name is one Windows gives to a device whatever folder it is in:
+// CON, PRN, AUX, NUL, COM1-COM9 or LPT1-LPT9, in any case, with or without
+// an extension ("nul.txt", "Com1 .log").
+bool IsDeviceName(const std::string& name);
+
 // Whether a name can be one file name of the root as it stands: the path
 // layer keeps it whole (no separators, none of < > : " | ? * or control
-// characters, no trailing dot or blank, not "." or "..").
+// characters, no trailing dot or blank, not "." or ".."), and Windows would
+// make a file of it (no device name).
 bool IsWinFileName(const std::string& name);
 
 // The non-empty elements of a path, between '\' and '/' ("C:\a\\b" gives

@@ -46,9 +46,16 @@ TEST(WinPath, FileNameParts) {
 }
 
 TEST(WinPath, AFileNameOfTheRootIsKeptAsItStands) {
-    for (const char* good : {"a.txt", "Program Files", "a b.c d", "~1", ".profile", "x..y"})
+    for (const char* good : {"a.txt", "Program Files", "a b.c d", "~1", ".profile", "x..y", "CONSOLE", "com10", "LPT0",
+                             "NULL.txt", "xcon", "AUX_1.dat", ".con"})
         EXPECT_TRUE(IsWinFileName(good)) << good;
     for (const char* bad : {"", ".", "..", "a.", "a ", "a. .", "a?b", "a*b", "a<b", "a>b", "a|b", "a\"b", "a:b", "a\\b",
                             "a/b", "a\x01"})
         EXPECT_FALSE(IsWinFileName(bad)) << bad;
+    // Device names, in any case, with or without an extension, are no files.
+    for (const char* device : {"CON", "prn", "Aux", "NUL", "COM1", "com9", "LPT1", "lpt9", "con.txt", "NUL.tar.gz",
+                               "Com1 .log", "aux .", "LPT3.x y"}) {
+        EXPECT_TRUE(IsDeviceName(device)) << device;
+        EXPECT_FALSE(IsWinFileName(device)) << device;
+    }
 }
