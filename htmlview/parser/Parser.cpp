@@ -127,8 +127,19 @@ void THtmlParser::ParseHtmlBuffer(TSectionList& document, TStringList* nameList,
 
 void THtmlParser::ParseHtmlStrings(TSectionList& document, TStringList* nameList,
                                    const std::vector<std::string>& lines) {
-    tok_.SetStrings(&lines);
-    run(document, nameList);
+    // The page as the tokeniser reads it: each line and its line end.
+    std::size_t bytes = 0, whole = 0;
+    while (whole < lines.size() && bytes + lines[whole].size() + 1 <= kMaxPageBytes) bytes += lines[whole++].size() + 1;
+    if (whole == lines.size()) {
+        tok_.SetStrings(&lines);
+        run(document, nameList);
+        return;
+    }
+    // The lines up to the bound, the last one cut so that with its line end it fills the page.
+    std::vector<std::string> kept(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(whole));
+    if (kMaxPageBytes - bytes > 1) kept.push_back(lines[whole].substr(0, kMaxPageBytes - bytes - 1));
+    tok_.SetStrings(&kept);
+    run(document, nameList, true);
 }
 
 namespace {

@@ -38,10 +38,9 @@ using TFormControlMaker = std::function<TFormControlObj*(THtmlSymbol tag, TSecti
 constexpr int kMaxNesting = 32;
 // Tables nest at most this deep.
 constexpr int kMaxTableNesting = 16;
-// A page from a file or a buffer is read up to this many bytes (its layout
-// takes a few hundred times as much); a longer one is shown up to here,
-// followed by kPageCutNotice. Line lists are the program's own pages and
-// are read whole.
+// A page is read up to this many bytes (a line list counting one byte for
+// each line's end; its layout takes a few hundred times as much); a longer
+// one is shown up to here, followed by kPageCutNotice.
 constexpr size_t kMaxPageBytes = 2 * 1024 * 1024;
 extern const char* const kPageCutNotice;
 
@@ -62,7 +61,7 @@ public:
     // NAME -> the section holding it); nullptr uses the document's. Bytes are
     // Windows-1252. An unterminated comment raises EParseError from a buffer
     // or line list after what was built is in the document; from a file the
-    // tree built so far is kept and the load completes. A buffer or file past
+    // tree built so far is kept and the load completes. A page past
     // kMaxPageBytes is cut there (a comment the cut leaves open raises
     // nothing).
     void ParseHtmlBuffer(TSectionList& document, TStringList* nameList, const char* buffer, size_t length);
