@@ -4,6 +4,7 @@
 // lays out pages of many lists and paragraphs of many controls or images,
 // submits a form with a long TEXTAREA, lays out a table whose cell spans
 // every row, and loads, resets and submits a list with every option chosen.
+#include "bench/common/PeakMemory.h"
 #include "htmlview/blocks/TextArea.h"
 #include "htmlview/layout/Canvas.h"
 #include "htmlview/layout/Section.h"
@@ -14,6 +15,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <memory>
 #include <benchmark/benchmark.h>
@@ -360,6 +364,91 @@ BENCHMARK(BM_SelectEveryOtherOptionChosen)->Arg(1000)->Arg(8000)->Arg(64000)->Un
 
 void BM_SelectOneOptionChosen(benchmark::State& state) { selectOptions(state, Chosen::One); }
 BENCHMARK(BM_SelectOneOptionChosen)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
+// N form controls of one kind (drop-down SELECT, list-box SELECT,
+// TEXTAREA, text INPUT) parsed into a page whose panel holds their windows,
+// and Qt's queue for them delivered as the program's event loop would,
+// against the same number of bare Qt windows of that kind made on one panel
+// and delivered the same way (the baseline; the bare drop-down lists get no
+// font of their own, which would make Qt build each one's popup). Making a
+// control must cost what its window costs Qt, whatever the page made before
+// it: each keeps to its baseline as N grows (drop-down lists made and
+// filled item by item, each with its font, took 15 s for 18,000, their
+// baseline 0.4 s). A page makes at most kMaxPageControls: 50,000 tags cost
+// what that many do. peak_rss_MB: the process's peak resident memory (run
+// one case alone to read it for that case).
+enum class Control { Select, ListBox, TextArea, Input };
+
+std::string controlTag(Control kind) {
+    switch (kind) {
+        case Control::Select: return "<SELECT NAME=s><OPTION>a<OPTION SELECTED>b</SELECT>";
+        case Control::ListBox: return "<SELECT NAME=l SIZE=3><OPTION>a<OPTION SELECTED>b</SELECT>";
+        case Control::TextArea: return "<TEXTAREA NAME=t>x</TEXTAREA>";
+        case Control::Input: break;
+    }
+    return "<INPUT NAME=i VALUE=x>";
+}
+
+void parseControls(benchmark::State& state, Control kind) {
+    std::string html = "<FORM>";
+    for (int i = 0; i < state.range(0); ++i) html += controlTag(kind);
+    html += "</FORM>";
+    bench::ResetPeakMemory();
+    for (auto _ : state) {
+        QWidget panel;
+        TSectionList doc(nullptr, &panel);
+        THtmlParser parser;
+        parser.ParseHtmlBuffer(doc, nullptr, html.data(), html.size());
+        QCoreApplication::sendPostedEvents();
+        if (doc.Controls.size() != std::min(static_cast<std::size_t>(state.range(0)), kMaxPageControls))
+            state.SkipWithError("controls missing");
+        doc.Clear();
+    }
+    state.counters["peak_rss_MB"] = bench::PeakMemoryMB();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void bareWidgets(benchmark::State& state, Control kind) {
+    for (auto _ : state) {
+        QWidget panel;
+        for (int i = 0; i < state.range(0); ++i) {
+            switch (kind) {
+                case Control::Select: {
+                    auto* combo = new QComboBox(&panel);
+                    combo->addItems({"a", "b"});
+                    combo->setCurrentIndex(1);
+                    break;
+                }
+                case Control::ListBox: {
+                    auto* list = new QListWidget(&panel);
+                    list->addItems({"a", "b"});
+                    list->setCurrentRow(1);
+                    break;
+                }
+                case Control::TextArea: (new QPlainTextEdit(&panel))->setPlainText("x"); break;
+                case Control::Input: (new QLineEdit(&panel))->setText("x"); break;
+            }
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ParseSelects(benchmark::State& state) { parseControls(state, Control::Select); }
+BENCHMARK(BM_ParseSelects)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+void BM_BareComboBoxes(benchmark::State& state) { bareWidgets(state, Control::Select); }
+BENCHMARK(BM_BareComboBoxes)->Arg(1000)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+void BM_ParseListBoxes(benchmark::State& state) { parseControls(state, Control::ListBox); }
+BENCHMARK(BM_ParseListBoxes)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+void BM_BareListWidgets(benchmark::State& state) { bareWidgets(state, Control::ListBox); }
+BENCHMARK(BM_BareListWidgets)->Arg(1000)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+void BM_ParseTextAreas(benchmark::State& state) { parseControls(state, Control::TextArea); }
+BENCHMARK(BM_ParseTextAreas)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+void BM_BarePlainTextEdits(benchmark::State& state) { bareWidgets(state, Control::TextArea); }
+BENCHMARK(BM_BarePlainTextEdits)->Arg(1000)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+void BM_ParseInputs(benchmark::State& state) { parseControls(state, Control::Input); }
+BENCHMARK(BM_ParseInputs)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+void BM_BareLineEdits(benchmark::State& state) { bareWidgets(state, Control::Input); }
+BENCHMARK(BM_BareLineEdits)->Arg(1000)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -119,6 +119,9 @@ THtmlParser::~THtmlParser() = default;
 const char* const kPageCutNotice =
     "<HR><P><B>The rest of this page is not shown: a page may be at most 2 MB.</B>";
 
+const char* const kControlsCutNotice =
+    "The form controls after this point are not shown: a page may hold at most 5000.";
+
 void THtmlParser::ParseHtmlBuffer(TSectionList& document, TStringList* nameList, const char* buffer, size_t length) {
     const bool cut = length > kMaxPageBytes;
     tok_.SetBuffer(buffer, std::min(length, kMaxPageBytes));
@@ -224,6 +227,7 @@ void THtmlParser::initParser(TSectionList& document, TStringList* nameList) {
     justify_ = 1;
     state_ = TInlineState();
     form_ = nullptr;
+    controlsCut_ = false;
     nesting_ = 0;
     tableNesting_ = 0;
     section_.reset();
@@ -598,8 +602,19 @@ bool THtmlParser::sizeStep(bool bigger) {
 
 void THtmlParser::formControl(THtmlSymbol sym, int level) {
     ensureSection(level);
-    TFormControlObj* control =
-        MakeFormControl ? MakeFormControl(sym, doc_, form_, section_.get(), cell_, tok_.Attributes) : nullptr;
+    TFormControlObj* control = nullptr;
+    if (doc_->Controls.size() < kMaxPageControls) {
+        if (MakeFormControl) control = MakeFormControl(sym, doc_, form_, section_.get(), cell_, tok_.Attributes);
+    } else if (!controlsCut_) {
+        // Said once, on a line of its own where the first control left out stands.
+        controlsCut_ = true;
+        const int align = section_->Align;
+        closeSection();
+        openSection(level, align);
+        section_->AppendText(kControlsCutNotice);
+        closeSection();
+        openSection(level, align);
+    }
     if (sym == symSELECT) optionLoop(control);
     else if (sym == symTEXTAREA) textAreaLoop(control);
 }

@@ -9,6 +9,7 @@
 #include "htmlview/tokenizer/Tokenizer.h"
 #include "htmlview/util/StringList.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,12 @@ using TFormControlMaker = std::function<TFormControlObj*(THtmlSymbol tag, TSecti
 constexpr int kMaxNesting = 32;
 // Tables nest at most this deep.
 constexpr int kMaxTableNesting = 16;
+// A page makes at most this many form controls (each a window of the
+// toolkit's, some tens of kilobytes); the INPUT, SELECT and TEXTAREA tags
+// after them make none, their options and text are skipped, and
+// kControlsCutNotice stands on a line of its own where the first stood.
+constexpr std::size_t kMaxPageControls = 5000;
+extern const char* const kControlsCutNotice;
 // A page is read up to this many bytes (a line list counting one byte for
 // each line's end; its layout takes a few hundred times as much); a longer
 // one is shown up to here, followed by kPageCutNotice.
@@ -144,6 +151,7 @@ private:
     int justify_ = 1;
     TInlineState state_;
     ThtmlForm* form_ = nullptr;
+    bool controlsCut_ = false;
     int baseFontLevel_ = 3;
     int nesting_ = 0;
     int tableNesting_ = 0;
