@@ -323,6 +323,69 @@ BENCHMARK(BM_LayoutRowSpanOverAllRows)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(b
 void BM_LayoutRowSpanOverOneRow(benchmark::State& state) { layoutSpannedTable(state, false); }
 BENCHMARK(BM_LayoutRowSpanOverOneRow)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
+// Pages of one shape at the page bounds, parsed and laid out once per
+// iteration with the fake measurer: a grid of 30 cells spanning every one of
+// N rows (`<TD ROWSPAN=999999>` x 30, then `<TR>` x N; 520,000 rows fill
+// 2 MB, of which kMaxPageParts are read), beside the same rows and cells
+// without spans (the baseline); and 4 MB of line breaks, beside 2 MB of
+// paragraphs of one word (the baseline), both ending at kMaxPageParts. Time
+// follows N, and peak_rss_MB (run one case alone to read it) stays far under
+// 400 MB whatever the shape: every grid place held a filler cell of its own
+// (1.6 GB), and 2 MB of breaks, rows or paragraphs each took 350 to 600 MB
+// before pages ended at their parts.
+std::string spanGrid(int rows, bool spans) {
+    std::string s = "<TABLE><TR>";
+    for (int i = 0; i < 30; ++i) s += spans ? "<TD ROWSPAN=999999>x" : "<TD>x";
+    s.reserve(s.size() + 4 * static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) s += "<TR>";
+    return s;
+}
+
+void layoutPage(benchmark::State& state, const std::string& html) {
+    FakeTextMetrics fake;
+    SetScreenMetrics(&fake);
+    bench::ResetPeakMemory();
+    {
+        TCanvas canvas(fake);
+        for (auto _ : state) {
+            TSectionList doc(nullptr, nullptr);
+            doc.ErrorReporter = [&state](const std::string& m) { state.SkipWithError(m.c_str()); };
+            THtmlParser parser;
+            parser.ParseHtmlBuffer(doc, nullptr, html.data(), html.size());
+            int ci = 0, mw = 0;
+            benchmark::DoNotOptimize(doc.Arrange(canvas, 0, 600, ci, mw));
+        }
+    }
+    state.counters["peak_rss_MB"] = bench::PeakMemoryMB();
+    SetScreenMetrics(nullptr);
+}
+
+void BM_LayoutRowSpanGrid(benchmark::State& state) {
+    layoutPage(state, spanGrid(static_cast<int>(state.range(0)), true));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayoutRowSpanGrid)->Arg(130000)->Arg(520000)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutGridWithoutSpans(benchmark::State& state) {
+    layoutPage(state, spanGrid(static_cast<int>(state.range(0)), false));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayoutGridWithoutSpans)->Arg(130000)->Arg(520000)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutLineBreaks(benchmark::State& state) {
+    std::string html;
+    for (std::size_t i = 0; i < 2 * kMaxPageBytes / 4; ++i) html += "<BR>";
+    layoutPage(state, html);
+}
+BENCHMARK(BM_LayoutLineBreaks)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutOneWordParagraphs(benchmark::State& state) {
+    std::string html;
+    for (std::size_t i = 0; i < kMaxPageBytes / 8; ++i) html += "<P>word\r\n";
+    layoutPage(state, html);
+}
+BENCHMARK(BM_LayoutOneWordParagraphs)->Unit(benchmark::kMillisecond);
+
 // A MULTIPLE list of N options parsed (which resets it), reset and
 // submitted, every option or every other one chosen, beside the same list
 // with one chosen (the baseline). Chosen in one selection change and read

@@ -137,12 +137,12 @@ TEST_F(ParsedTest, PagesPastTheSizeBoundShowUpToItAndSaySo) {
     EXPECT_EQ(text(), "|first|tail |");
     viewer->LoadFromStrings({head, filler + "x", tail});
     EXPECT_EQ(text(), "|first|tai ||" + notice + "|");
-    const std::vector<std::string> many(kMaxPageBytes, "<P>line");  // 16 MB of lines
+    const std::vector<std::string> many(kMaxPageBytes, "<P>line of the page");  // 40 MB of lines
     viewer->LoadFromStrings(many);
     std::size_t lines = 0;
     for (int i = 0; i < viewer->Document->Count(); ++i)
-        if (auto* s = dynamic_cast<TSection*>(viewer->Document->Items(i)); s && s->Buff == "line ") ++lines;
-    EXPECT_EQ(lines, kMaxPageBytes / 8);
+        if (auto* s = dynamic_cast<TSection*>(viewer->Document->Items(i)); s && s->Buff == "line of the page ") ++lines;
+    EXPECT_EQ(lines, kMaxPageBytes / 20);
     EXPECT_EQ(text().substr(text().size() - notice.size() - 1), notice + "|");
     const std::string open = "<TABLE><TR><TD><FONT SIZE=7><PRE>" + std::string(kMaxPageBytes, 'y');
     EXPECT_NO_THROW(parser.ParseHtmlBuffer(doc, nullptr, open.data(), open.size()));

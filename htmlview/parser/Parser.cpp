@@ -119,6 +119,10 @@ THtmlParser::~THtmlParser() = default;
 const char* const kPageCutNotice =
     "<HR><P><B>The rest of this page is not shown: a page may be at most 2 MB.</B>";
 
+const char* const kPartsCutNotice =
+    "<HR><P><B>The rest of this page is not shown: a page may have at most 250000 paragraphs, lines, table rows "
+    "and cells.</B>";
+
 const char* const kControlsCutNotice =
     "The form controls after this point are not shown: a page may hold at most 5000.";
 
@@ -195,10 +199,12 @@ void THtmlParser::run(TSectionList& document, TStringList* nameList, bool cut) {
         throw;
     }
     cleanUp();
-    if (cut) {
+    if (cut || partsCut_) {
         // At the root, after whatever the page left open, in the base font.
+        // Parts end the page before its bytes do.
         THtmlParser notice;
-        notice.ParseHtmlBuffer(document, nameList, kPageCutNotice, std::strlen(kPageCutNotice));
+        const char* const text = partsCut_ ? kPartsCutNotice : kPageCutNotice;
+        notice.ParseHtmlBuffer(document, nameList, text, std::strlen(text));
         return;  // a comment open at the cut is cut, not unterminated
     }
     if (tok_.OpenCommentAtEnd) throw EParseError(THtmlTokenizer::kOpenCommentMessage);
@@ -228,6 +234,8 @@ void THtmlParser::initParser(TSectionList& document, TStringList* nameList) {
     state_ = TInlineState();
     form_ = nullptr;
     controlsCut_ = false;
+    parts_ = 0;
+    partsCut_ = false;
     nesting_ = 0;
     tableNesting_ = 0;
     section_.reset();
@@ -262,7 +270,14 @@ void THtmlParser::popTo(size_t height) {
     while (fonts_.size() > std::max<size_t>(height, 1)) fonts_.pop_back();
 }
 
+void THtmlParser::countPart() {
+    if (++parts_ != kMaxPageParts) return;
+    partsCut_ = true;
+    tok_.EndInput();
+}
+
 void THtmlParser::openSection(int level, int align) {
+    countPart();
     section_ = std::make_unique<TSection>(level, align, inLink_ ? &link_ : nullptr, top(), state_);
     section_->Document = doc_;
 }
@@ -344,6 +359,7 @@ void THtmlParser::bodyLoop(int level, const TSymbolSet& stop) {
                 break;
             case symHR:
                 closeSection();
+                countPart();
                 cell_->AddBlock(new THorzLine(&attrs));
                 next();
                 break;
@@ -420,6 +436,7 @@ void THtmlParser::body(int level) {
                 break;
         }
     }
+    countPart();
     section_ = std::make_unique<TSection>(level, justify_, nullptr, *fonts_.front(), state_);
     section_->Document = doc_;
     // An anchor read before BODY stays usable: it names the new section.
@@ -483,6 +500,7 @@ bool THtmlParser::listLoop(int depth, THtmlSymbol kind, const TSymbolSet& stop) 
             tableLoop(itemLevel);
         } else if (sym == symHR) {
             closeSection();
+            countPart();
             cell_->AddBlock(new THorzLine(&tok_.Attributes));
             next();
         } else if (isListStart(sym) || sym == symBLOCKQUOTE) {
@@ -496,9 +514,11 @@ bool THtmlParser::listLoop(int depth, THtmlSymbol kind, const TSymbolSet& stop) 
             closeSection();
             const TUrlTarget* link = inLink_ ? &link_ : nullptr;
             if (kind == symOL) {
+                countPart();
                 section_ = std::make_unique<TOListItem>(depth, link, top(), state_, style, number);
                 if (number < std::numeric_limits<int>::max()) ++number;
             } else {
+                countPart();
                 section_ = std::make_unique<TUListItem>(depth, link, top(), state_);
                 section_->Plain = kind == symUL && plain;
             }
@@ -510,6 +530,7 @@ bool THtmlParser::listLoop(int depth, THtmlSymbol kind, const TSymbolSet& stop) 
         } else if (sym == symDT || sym == symDD) {
             closeSection();
             itemLevel = sym == symDT ? depth - 1 : depth;
+            countPart();
             section_ = std::make_unique<TDListItem>(itemLevel, inLink_ ? &link_ : nullptr, top(), state_);
             section_->Document = doc_;
             next();
@@ -548,7 +569,10 @@ bool THtmlParser::styleTag(THtmlSymbol sym) {
 
 void THtmlParser::paragraph(int level) {
     closeSection();
-    if (!tok_.ParagraphSpacePending) cell_->AddBlock(new TParagraphSpace);
+    if (!tok_.ParagraphSpacePending) {
+        countPart();
+        cell_->AddBlock(new TParagraphSpace);
+    }
     tok_.SkipBlanks();
     int align = tok_.Sym == symP ? alignOf(tok_.Attributes, justify_) : justify_;
     tok_.ParagraphSpacePending = true;
@@ -714,6 +738,7 @@ void THtmlParser::headingTag(int level) {
     push();
     top().SetNominalSize(*doc_, kHeadingSizes[n >= 1 && n <= 6 ? n : 0]);
     if (n >= 1 && n <= 6) top().SetStyle(top().Style() | fsBold);
+    countPart();
     cell_->AddBlock(new THeadingSpace(n));
     openSection(level, alignOf(tok_.Attributes, justify_));
 }
@@ -721,6 +746,7 @@ void THtmlParser::headingTag(int level) {
 void THtmlParser::endHeading() {
     if (fonts_.size() <= 1) return;
     closeSection();
+    countPart();
     cell_->AddBlock(new THeadingSpace(tok_.HeadingLevel));
     pop();
 }
@@ -743,6 +769,7 @@ void THtmlParser::addressTag(THtmlSymbol sym, int level) {
 }
 
 void THtmlParser::formTag(THtmlSymbol sym) {
+    if (sym == symFORM) countPart();
     form_ = sym == symFORM ? new ThtmlForm(doc_, &tok_.Attributes) : nullptr;
 }
 
@@ -791,6 +818,7 @@ void THtmlParser::preLoop(int level) {
 }
 
 void THtmlParser::openPre(PreRun& run) {
+    countPart();
     section_ = std::make_unique<TPreFormated>(run.level, 1, inLink_ ? &link_ : nullptr, top(), state_);
     section_->Document = doc_;
 }
@@ -897,6 +925,7 @@ void THtmlParser::tableLoop(int level) {
     t.savedJustify = justify_;
     t.outer = cell_;
     closeSection();
+    countPart();
     t.table = std::make_unique<ThtmlTable>(doc_, level, t.outer, justify_, &tok_.Attributes);
     cell_ = nullptr;
 
@@ -933,7 +962,10 @@ void THtmlParser::finishCell(TableBuild& t) {
     if (!cell_) return;
     closeSection();
     if (t.cellObj && cell_ == t.cellObj->Content.get()) {
-        if (!t.row) t.row = std::make_unique<TCellList>();
+        if (!t.row) {
+            countPart();
+            t.row = std::make_unique<TCellList>();
+        }
         t.row->Add(t.cellObj.release());
     }
     t.cellObj.reset();
@@ -965,6 +997,7 @@ void THtmlParser::tableCell(TableBuild& t) {
     const TAttributeList& attrs = tok_.Attributes;
     enterTableCell(t);
     if (!t.row) {
+        countPart();
         t.row = std::make_unique<TCellList>();
         t.rowAlign = 0;
         t.rowVAlign = 1;
@@ -977,6 +1010,7 @@ void THtmlParser::tableCell(TableBuild& t) {
         state_.StyleFlags &= static_cast<TFontStyles>(~fsBold);
     }
     if (const int align = alignCode(attrText(attrs, attrALIGN))) justify_ = align;
+    countPart();
     t.cellObj = std::make_unique<TCellObj>(doc_, &attrs, valignOf(attrs, t.rowVAlign));
     cell_ = t.cellObj->Content.get();
     tok_.SkipBlanks();
@@ -991,6 +1025,7 @@ void THtmlParser::tableRow(TableBuild& t) {
     finishCell(t);
     addRow(t);
     if (tok_.Sym == symTR) {
+        countPart();
         t.row = std::make_unique<TCellList>();
         t.rowAlign = alignCode(attrText(attrs, attrALIGN));
         t.rowVAlign = valignOf(attrs, 1);

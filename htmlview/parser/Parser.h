@@ -39,6 +39,12 @@ using TFormControlMaker = std::function<TFormControlObj*(THtmlSymbol tag, TSecti
 constexpr int kMaxNesting = 32;
 // Tables nest at most this deep.
 constexpr int kMaxTableNesting = 16;
+// A page makes at most this many parts (sections, line breaks, spaces,
+// rules, tables, rows, cells, forms: each a few hundred bytes once laid
+// out): the input ends at the part that reaches the bound, and
+// kPartsCutNotice follows as kPageCutNotice would.
+constexpr int kMaxPageParts = 250000;
+extern const char* const kPartsCutNotice;
 // A page makes at most this many form controls (each a window of the
 // toolkit's, some tens of kilobytes); the INPUT, SELECT and TEXTAREA tags
 // after them make none, their options and text are skipped, and
@@ -98,6 +104,8 @@ private:
     bool push();
     void pop();
     void popTo(size_t height);
+    // Counts a part the page makes; the one that reaches kMaxPageParts ends the input.
+    void countPart();
     void openSection(int level, int align);
     void ensureSection(int level);
     void closeSection();
@@ -152,6 +160,8 @@ private:
     TInlineState state_;
     ThtmlForm* form_ = nullptr;
     bool controlsCut_ = false;
+    int parts_ = 0;
+    bool partsCut_ = false;
     int baseFontLevel_ = 3;
     int nesting_ = 0;
     int tableNesting_ = 0;
