@@ -6,12 +6,14 @@
 // every row, and loads, resets and submits a list with every option chosen.
 #include "bench/common/PeakMemory.h"
 #include "htmlview/blocks/TextArea.h"
+#include "htmlview/images/ImageCache.h"
 #include "htmlview/layout/Canvas.h"
 #include "htmlview/layout/Section.h"
 #include "htmlview/layout/SectionList.h"
 #include "htmlview/parser/IcPage.h"
 #include "htmlview/parser/Parser.h"
 #include "htmlview/tokenizer/Tokenizer.h"
+#include "testkit/generators/jpeg/JpegTestFiles.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -385,6 +387,56 @@ void BM_LayoutOneWordParagraphs(benchmark::State& state) {
     layoutPage(state, html);
 }
 BENCHMARK(BM_LayoutOneWordParagraphs)->Unit(benchmark::kMillisecond);
+
+// A page of N pictures, each a different JPEG of a few hundred bytes that
+// passes over 96 MB of coefficients a scan for 99 scans (each runs into its
+// own cap after 17 scans, 0.4 s), parsed and laid out with its pictures,
+// beside a page of N different small JPEGs (the baseline). Every decode is
+// charged to the page's decoding work, refused ones included, so the first
+// stays flat as N grows (40 such pictures took 16.6 s when each was
+// bounded alone).
+void jpegPage(benchmark::State& state, bool slow) {
+    FakeTextMetrics fake;
+    SetScreenMetrics(&fake);
+    {
+        std::vector<TMemoryStream> pictures(static_cast<std::size_t>(state.range(0)));
+        std::string html;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const int n = static_cast<int>(i);
+            pictures[i].Data = slow ? platform::testing::ArithmeticEmptyScans(4096, 4096, 99 - n % 64)
+                                    : platform::testing::JpegOfColour(QColor(n % 256, 0, 0), 64 + n, 48);
+            html += "<IMG SRC=" + std::to_string(i) + ".jpg>";
+        }
+        int broken = 0;
+        for (auto _ : state) {
+            TSectionList doc(nullptr, nullptr);
+            doc.ImagesOn = true;
+            doc.OnImageRequest = [&pictures](QWidget*, const std::string& src, TMemoryStream*& stream) {
+                stream = &pictures[static_cast<std::size_t>(std::atoi(src.c_str()))];
+            };
+            THtmlParser parser;
+            parser.ParseHtmlBuffer(doc, nullptr, html.data(), html.size());
+            TCanvas canvas(fake);
+            int ci = 0, mw = 0;
+            benchmark::DoNotOptimize(doc.Arrange(canvas, 0, 600, ci, mw));
+            broken = 0;
+            for (int i = 0; i < doc.Count(); ++i)
+                if (const auto* section = dynamic_cast<const TSection*>(doc.Items(i)))
+                    for (int k = 0; k < section->Images.Count(); ++k) broken += section->Images[k]->Image == BrokenImage();
+            doc.Clear();
+            ImageCache().Clear();
+        }
+        state.counters["broken"] = broken;
+    }
+    SetScreenMetrics(nullptr);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_PageOfRefusedJpegs(benchmark::State& state) { jpegPage(state, true); }
+BENCHMARK(BM_PageOfRefusedJpegs)->Arg(2)->Arg(8)->Arg(40)->Unit(benchmark::kMillisecond);
+
+void BM_PageOfSmallJpegs(benchmark::State& state) { jpegPage(state, false); }
+BENCHMARK(BM_PageOfSmallJpegs)->Arg(2)->Arg(8)->Arg(40)->Unit(benchmark::kMillisecond);
 
 // A MULTIPLE list of N options parsed (which resets it), reset and
 // submitted, every option or every other one chosen, beside the same list
