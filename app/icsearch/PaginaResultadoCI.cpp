@@ -15,11 +15,13 @@ namespace {
 
 const std::string kCell = R"(<td><font face="Verdana, Arial, Helvetica, sans-serif" size="-2">)";
 
-// A text field of a record as stored; null is empty.
-std::string FieldText(const platform::TRecord& r, size_t i) {
-    if (i >= r.size()) return {};
+// A text field of a record as stored; null is empty. Not copied: a damaged
+// table may hold a field of many megabytes, of which the page shows a few.
+const std::string& FieldText(const platform::TRecord& r, size_t i) {
+    static const std::string empty;
+    if (i >= r.size()) return empty;
     if (const auto* s = std::get_if<std::string>(&r[i])) return *s;
-    return {};
+    return empty;
 }
 
 // A record's text as page text: markup in a description must show as
@@ -130,7 +132,8 @@ std::vector<std::string> PaginaResultadoCI(platform::TDataSet& table, const std:
             links = std::make_unique<ICLinks>(iniFile);
             TableHeader(l);
         }
-        const std::string manufacturer = FieldText(r, manufacturerColumn);
+        // The company names its ini keys as shown (a longer name matches none anyway).
+        const std::string manufacturer = Kept(FieldText(r, manufacturerColumn), more);
         // The ini's parts go in as written (they are addresses, entities and
         // all); the code between them is record text like the rest.
         std::vector<std::string> item = {
@@ -139,7 +142,7 @@ std::vector<std::string> PaginaResultadoCI(platform::TDataSet& table, const std:
             kCell + "<a href=\"" + links->Link(manufacturer, partCode) + "\">" + Shown(FieldText(r, id)) +
                 "</a></font></td>",
             kCell + Shown(FieldText(r, desc)) + "</font></td>",
-            kCell + Shown(manufacturer) + "</font></td>",
+            kCell + Shown(FieldText(r, manufacturerColumn)) + "</font></td>",
             "</tr>",
         };
         std::size_t bytes = 0;
