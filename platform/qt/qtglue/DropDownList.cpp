@@ -22,11 +22,6 @@ void TDropDownList::SetItems(const QStringList& items, int current) {
     setCurrentIndex(current);
 }
 
-void TDropDownList::showPopup() {
-    if (!popupMade()) view()->window()->setFont(font());
-    QComboBox::showPopup();
-}
-
 void TDropDownList::changeEvent(QEvent* e) {
     // Without a popup there is nothing of Qt's to tell of a new font but the
     // box itself.

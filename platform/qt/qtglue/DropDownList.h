@@ -20,7 +20,6 @@ public:
     // item; none when it holds them already), with `current` the current
     // one (-1: none).
     void SetItems(const QStringList& items, int current);
-    void showPopup() override;
 
 protected:
     void changeEvent(QEvent* e) override;
