@@ -513,12 +513,11 @@ bool THtmlParser::listLoop(int depth, THtmlSymbol kind, const TSymbolSet& stop) 
         } else if (sym == symLI) {
             closeSection();
             const TUrlTarget* link = inLink_ ? &link_ : nullptr;
+            countPart();
             if (kind == symOL) {
-                countPart();
                 section_ = std::make_unique<TOListItem>(depth, link, top(), state_, style, number);
                 if (number < std::numeric_limits<int>::max()) ++number;
             } else {
-                countPart();
                 section_ = std::make_unique<TUListItem>(depth, link, top(), state_);
                 section_->Plain = kind == symUL && plain;
             }
