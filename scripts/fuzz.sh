@@ -98,17 +98,32 @@ case "$target" in
     printf '%s' '<FORM ACTION=find METHOD=POST><TABLE BORDER=1 WIDTH=90% CELLPADDING=2 BGCOLOR=silver><CAPTION ALIGN=bottom>c</CAPTION><TR BGCOLOR=red><TH COLSPAN=2>h<TD ROWSPAN=3 WIDTH=30>x<TR><TD VALIGN=bottom><INPUT TYPE=radio NAME=r CHECKED><INPUT TYPE=checkbox NAME=c><TD><INPUT NAME=q SIZE=5 MAXLENGTH=3><INPUT TYPE=hidden NAME=h VALUE=1><TR><TD><SELECT NAME=s><OPTION>a<OPTION SELECTED VALUE=2>b</SELECT><SELECT NAME=m MULTIPLE SIZE=3><OPTION>x</SELECT><TD><TEXTAREA NAME=t ROWS=2 COLS=4>l1
 l2</TEXTAREA><INPUT TYPE=image SRC=g.gif NAME=i><INPUT TYPE=submit NAME=go VALUE=Go><INPUT TYPE=reset></TABLE></FORM>' > "$seeds/form.htm"
     printf '%s' '<TABLE ALIGN=right><TD><TABLE><TD><INPUT TYPE=radio></BODY>K' > "$seeds/open.htm"
+    # Forms of many controls: one past the page's bound of controls, and a
+    # mix that mutations multiply.
+    { printf '<FORM>'; for i in $(seq 5001); do printf '<INPUT NAME=i%d>' "$i"; done; } > "$seeds/controls.htm"
+    { printf '<FORM METHOD=POST>'
+      for i in $(seq 200); do
+        printf '<SELECT NAME=s><OPTION>a<OPTION SELECTED>b</SELECT><SELECT NAME=m SIZE=3 MULTIPLE><OPTION>x<OPTION>y</SELECT>'
+        printf '<TEXTAREA NAME=t>l1\nl2</TEXTAREA><INPUT TYPE=radio NAME=r><INPUT TYPE=checkbox NAME=c CHECKED><INPUT TYPE=submit>'
+      done; } > "$seeds/mixed.htm"
     # Tag and attribute names, so mutations make markup.
     for w in TABLE TR TD TH CAPTION FORM INPUT SELECT OPTION TEXTAREA IMG MAP AREA HR BR P A UL OL LI DL DT DD PRE \
              BLOCKQUOTE CENTER DIV FONT BODY H1 B I U SUB SUP TYPE=radio TYPE=image COLSPAN ROWSPAN WIDTH HEIGHT \
              ALIGN=left ALIGN=right BGCOLOR SRC=g.gif SRC=b.bmp SRC=p.gif MULTIPLE SIZE CHECKED NAME; do
       printf '"<%s"\n"</%s>"\n"%s"\n' "$w" "$w" "$w"
     done > "$dir/html.dict"
-    # Pages up to 64 KB, so that work growing faster than the page (rows x
-    # spans, options x selections) shows. The slowest valid pages of that
-    # size (many pictures, rows, breaks or controls) take under 3 s here,
-    # under the sanitizers; an input ten times slower is a fault.
-    max_len=65536
+    # Whole controls, so that mutations add them by the dozen.
+    for c in '<SELECT NAME=s><OPTION>a<OPTION SELECTED>b</SELECT>' '<SELECT SIZE=3 MULTIPLE><OPTION>x</SELECT>' \
+             '<TEXTAREA NAME=t>x</TEXTAREA>' '<INPUT TYPE=radio NAME=r>' '<INPUT TYPE=checkbox>' \
+             '<INPUT TYPE=hidden NAME=h VALUE=1>' '<INPUT TYPE=submit>' '<INPUT NAME=q>'; do
+      printf '"%s"\n' "$c"
+    done >> "$dir/html.dict"
+    # Pages up to 256 KB, so that work growing faster than the page (rows x
+    # spans, options x selections, controls x controls) shows, and a page
+    # can pass the bound of 5,000 form controls. The slowest valid pages of
+    # that size (many pictures, rows, breaks or controls) take a few seconds
+    # here, under the sanitizers; an input ten times slower is a fault.
+    max_len=262144
     extra=(-dict="$dir/html.dict" -timeout=30)
     ;;
   *)

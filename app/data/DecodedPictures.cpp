@@ -12,7 +12,9 @@ QImage DecodedPictures::Decode(const std::string& bytes) {
         std::rotate(entries_.begin(), it, it + 1);
         return entries_.front().picture;
     }
-    QImage picture = DecodePicture(bytes);  // raises before anything is kept
+    const int refusals = work_.Refusals();
+    QImage picture = DecodePicture(bytes, &work_);  // raises before anything is kept
+    if (work_.Refusals() != refusals) return picture;  // none for now, not for good
     if (entries_.size() == kKept) entries_.pop_back();
     entries_.insert(entries_.begin(), Entry{bytes, picture});
     return picture;

@@ -8,6 +8,8 @@
 #include "platform/core/runtime/Text.h"
 #include "platform/tables/TableFileState.h"
 
+#include <QTimer>
+
 #include <exception>
 #include <filesystem>
 
@@ -154,6 +156,13 @@ void TModuloDeDados::ExibeImagem(const std::string& Name, platform::TImage& Imag
     TabelaGraficos.SetKey();
     if (!TabelaGraficos.FindKey({Name})) return;
     std::string bytes = TabelaGraficos.FieldByName("Figura").AsBytes();
+    if (!pictureRoundOpen_) {
+        pictureRoundOpen_ = true;
+        QTimer::singleShot(0, &pictureRound_, [this] {
+            pictures_.NewRound();
+            pictureRoundOpen_ = false;
+        });
+    }
     QImage picture;
     try {
         picture = pictures_.Decode(bytes);

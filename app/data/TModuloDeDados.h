@@ -11,6 +11,8 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 
+#include <QObject>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -66,7 +68,10 @@ public:
     void Session1Password(platform::TSession& sender, bool& Continue);
     // Shows picture Name of Graficos in Image; a name without a row leaves
     // the image as it was; a blob that is not a JPEG raises EJPEG; a picture
-    // past the decoding bounds (DecodePicture) shows none.
+    // past the decoding bounds (DecodePicture) shows none. The pictures shown
+    // before the program next waits for the user (a start-up, a keystroke)
+    // are one round of DecodedPictures: together they take at most one
+    // showing's decoding work, as a page's pictures do.
     void ExibeImagem(const std::string& Name, platform::TImage& Image);
 
     void TabelaTransistoresAfterScroll() { DeviceTableAfterScroll(Device::Transistores); }
@@ -120,6 +125,8 @@ private:
     std::string base_;
     WindowSide* window_ = nullptr;
     DecodedPictures pictures_;
+    bool pictureRoundOpen_ = false;
+    QObject pictureRound_;  // the context of the queued end of the open round
     bool terminationRequested_ = false;
     std::optional<std::uint32_t> dsListed_;  // the cross-reference table's change counter when listed
     bool awaitsReopen_[2] = {false, false};  // by UserTable

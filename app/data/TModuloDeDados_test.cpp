@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <gmock/gmock.h>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -66,6 +67,9 @@ struct Installation {
         // Past the decoding bounds: 99 empty scans of 4096 x 4096 (1.5 KB),
         // and a progressive picture of 6000 x 6000.
         AddPicture(s, "slow", platform::testing::ArithmeticEmptyScans(4096, 4096, 99));
+        AddPicture(s, "slow too", platform::testing::ArithmeticEmptyScans(4096, 4096, 98));
+        // Within every bound of its own: 16 scans of 4096 x 4096.
+        AddPicture(s, "sixteen", platform::testing::ArithmeticEmptyScans(4096, 4096, 16));
         AddPicture(s, "huge", platform::testing::WithClaimedSize(
                                   platform::testing::JpegOfColour(Qt::red, 16, 16, false, true), 6000, 6000));
     }
@@ -223,6 +227,18 @@ TEST(ExibeImagem, FoundNotFoundAndNotAJpeg) {
         EXPECT_NO_THROW(m.ExibeImagem(over, image)) << over;
         EXPECT_TRUE(image.Empty()) << over;
     }
+    // Until the program waits for the user again, its pictures share one
+    // page's decoding work, refused ones included: after two pictures that
+    // ran into their own bounds, one within every bound shows none, and
+    // shows once the round is over.
+    m.ExibeImagem("slow too", image);
+    EXPECT_TRUE(image.Empty());
+    m.ExibeImagem("sixteen", image);
+    EXPECT_TRUE(image.Empty());
+    QCoreApplication::processEvents();
+    m.ExibeImagem("sixteen", image);
+    ASSERT_FALSE(image.Empty());
+    EXPECT_EQ(image.Picture().size(), QSize(2048, 2048));
 
     // A picture replaced under the same name shows as it now is, not as it was decoded before.
     m.ExibeImagem("TO-92", image);

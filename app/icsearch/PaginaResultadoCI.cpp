@@ -1,10 +1,13 @@
 #include "app/icsearch/PaginaResultadoCI.h"
 
 #include "platform/core/inifile/IniFile.h"
+#include "platform/core/runtime/Codepage.h"
 #include "platform/core/runtime/Text.h"
 #include "platform/tables/DataSet.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace vorel {
 
@@ -12,11 +15,13 @@ namespace {
 
 const std::string kCell = R"(<td><font face="Verdana, Arial, Helvetica, sans-serif" size="-2">)";
 
-// A text field of a record as stored; null is empty.
-std::string FieldText(const platform::TRecord& r, size_t i) {
-    if (i >= r.size()) return {};
+// A text field of a record as stored; null is empty. Not copied: a damaged
+// table may hold a field of many megabytes, of which the page shows a few.
+const std::string& FieldText(const platform::TRecord& r, size_t i) {
+    static const std::string empty;
+    if (i >= r.size()) return empty;
     if (const auto* s = std::get_if<std::string>(&r[i])) return *s;
-    return {};
+    return empty;
 }
 
 // A record's text as page text: markup in a description must show as
@@ -35,6 +40,28 @@ std::string HtmlText(const std::string& s) {
         }
     }
     return r;
+}
+
+// A field as the page shows it: at most kMaxFieldCharacters characters (a
+// byte that is no UTF-8 counts as one); `more` gets how many it leaves out.
+std::string Kept(const std::string& s, std::size_t& more) {
+    std::size_t i = 0, n = 0;
+    char32_t c = 0;
+    const auto step = [&s, &c](std::size_t& at) {
+        if (!platform::DecodeUtf8(s, at, c)) ++at;
+    };
+    for (; i < s.size() && n < kMaxFieldCharacters; ++n) step(i);
+    more = 0;
+    for (std::size_t j = i; j < s.size(); ++more) step(j);
+    return s.substr(0, i);
+}
+
+// The field's page text, with the mark of a cut.
+std::string Shown(const std::string& s) {
+    std::size_t more = 0;
+    std::string shown = HtmlText(Kept(s, more));
+    if (more > 0) shown += " ... (" + std::to_string(more) + " more characters not shown)";
+    return shown;
 }
 
 void TableHeader(std::vector<std::string>& l) {
@@ -91,29 +118,41 @@ std::vector<std::string> PaginaResultadoCI(platform::TDataSet& table, const std:
     const std::string wanted = platform::TrimControls(searchText);
     std::unique_ptr<ICLinks> links;
     int n = 0;
+    std::size_t listedBytes = 0;
     const size_t id = static_cast<size_t>(table.FieldByName("Identificacao").Index());
     const size_t manufacturerColumn = static_cast<size_t>(table.FieldByName("Fabricante").Index());
     const size_t desc = static_cast<size_t>(table.FieldByName("Descricao").Index());
     // The match reads only the code column; the engine reads whole records
-    // only for the matches.
-    for (const platform::TRecord& r : table.RecordsContaining("Identificacao", wanted)) {
-        const std::string partCode = FieldText(r, id);
-        ++n;
+    // only for the matches listed, and counts the rest.
+    const int found = table.RecordsContaining("Identificacao", wanted, [&](const platform::TRecord& r) {
+        if (n == kMaxListedItems) return false;
+        std::size_t more = 0;
+        const std::string partCode = HtmlText(Kept(FieldText(r, id), more));
         if (!links) {
             links = std::make_unique<ICLinks>(iniFile);
             TableHeader(l);
         }
-        const std::string manufacturer = FieldText(r, manufacturerColumn);
-        l.push_back("<tr>");
-        l.push_back(kCell + std::to_string(n) + "</font></td>");
+        // The company names its ini keys as shown (a longer name matches none anyway).
+        const std::string manufacturer = Kept(FieldText(r, manufacturerColumn), more);
         // The ini's parts go in as written (they are addresses, entities and
         // all); the code between them is record text like the rest.
-        const std::string link = links->Link(manufacturer, HtmlText(partCode));
-        l.push_back(kCell + "<a href=\"" + link + "\">" + HtmlText(partCode) + "</a></font></td>");
-        l.push_back(kCell + HtmlText(FieldText(r, desc)) + "</font></td>");
-        l.push_back(kCell + HtmlText(manufacturer) + "</font></td>");
-        l.push_back("</tr>");
-    }
+        std::vector<std::string> item = {
+            "<tr>",
+            kCell + std::to_string(n + 1) + "</font></td>",
+            kCell + "<a href=\"" + links->Link(manufacturer, partCode) + "\">" + Shown(FieldText(r, id)) +
+                "</a></font></td>",
+            kCell + Shown(FieldText(r, desc)) + "</font></td>",
+            kCell + Shown(FieldText(r, manufacturerColumn)) + "</font></td>",
+            "</tr>",
+        };
+        std::size_t bytes = 0;
+        for (const std::string& line : item) bytes += line.size() + 1;
+        if (n > 0 && listedBytes + bytes > kMaxListedBytes) return false;
+        listedBytes += bytes;
+        ++n;
+        l.insert(l.end(), std::make_move_iterator(item.begin()), std::make_move_iterator(item.end()));
+        return true;
+    });
     // As the scan it replaces, the search leaves the table after its last record.
     table.Last();
     table.Next();
@@ -122,6 +161,10 @@ std::vector<std::string> PaginaResultadoCI(platform::TDataSet& table, const std:
     } else {
         l.push_back("</table>");
         l.push_back("</div>");
+    }
+    if (found > n) {
+        l.push_back("<p>The first " + std::to_string(n) + " of " + std::to_string(found) +
+                    " items are shown. Type more of the code to narrow the search (i. e. LM741 instead of 741).");
     }
     l.push_back("</body>");
     l.push_back("</html>");

@@ -151,6 +151,64 @@ TEST_F(ICPage, MissingIniGivesBareCodes) {
                          {"</table>", "</div>", "</body>", "</html>"}}));
 }
 
+// A search matching more than a person reads lists the first matches and
+// says how many more there are; a field past its bound shows its start and
+// says how much it leaves out; a page of long fields lists fewer.
+TEST_F(ICPage, LongResultsAndLongFieldsAreCutAndSaySo) {
+    const std::string longText = "\xC3\xA9" + std::string(kMaxFieldCharacters + 99, 'd');  // "é": one character
+    {
+        std::vector<platform::TRecord> records;
+        for (int i = 0; i < 1200; ++i) {
+            char code[16];
+            std::snprintf(code, sizeof code, "MANY%04d", i);
+            records.push_back({std::string(code), std::string("Acme"), i == 0 ? longText : std::string("d")});
+        }
+        for (int i = 0; i < 300; ++i)
+            records.push_back({"WIDE" + std::to_string(1000 + i), std::string("Acme"),
+                               std::string(kMaxFieldCharacters, '&')});
+        platform::TTableTransaction t(table);
+        EXPECT_EQ(table.InsertMissing(records), 1500);
+        t.Commit();
+    }
+    const auto many = page("MANY");
+    const size_t listed = kHead.size() + kTableHead.size() + 6 * kMaxListedItems;
+    ASSERT_EQ(many.size(), listed + 5);
+    EXPECT_EQ(many[kHead.size() + kTableHead.size() + 3],
+              F + "\xC3\xA9" + std::string(kMaxFieldCharacters - 1, 'd') +
+                  " ... (100 more characters not shown)</font></td>");
+    EXPECT_EQ(many[listed - 5], F + "500</font></td>");
+    EXPECT_EQ(std::vector<std::string>(many.begin() + static_cast<long>(listed), many.end()),
+              (std::vector<std::string>{"</table>", "</div>",
+                                        "<p>The first 500 of 1200 items are shown. Type more of the code to "
+                                        "narrow the search (i. e. LM741 instead of 741).",
+                                        "</body>", "</html>"}));
+    EXPECT_TRUE(table.Eof());
+    // Each row of these takes about 10 KB of page text: the page stops before 1 MB.
+    const auto wide = page("WIDE");
+    size_t bytes = 0;
+    for (const std::string& line : wide) bytes += line.size() + 1;
+    EXPECT_LE(bytes, kMaxListedBytes + 4096);
+    const size_t rows = (wide.size() - kHead.size() - kTableHead.size() - 5) / 6;
+    EXPECT_GT(rows, 90u);
+    EXPECT_EQ(wide[wide.size() - 3], "<p>The first " + std::to_string(rows) +
+                                         " of 300 items are shown. Type more of the code to narrow the search "
+                                         "(i. e. LM741 instead of 741).");
+    // Up to the bound, nothing is cut and nothing is said.
+    const auto all = page("WIDE11");
+    EXPECT_EQ(all.size(), kHead.size() + kTableHead.size() + 6 * 100 + 4);
+    EXPECT_EQ(all[all.size() - 4], "</table>");
+    // The tab shows the listed rows and the last line.
+    htmlview::SetScreenMetrics(nullptr);
+    ICTab tab([this]() -> platform::TDataSet& { return table; }, dir.Path().string());
+    tab.resize(900, 400);
+    tab.CIPesquisa->setText("MANY");
+    tab.BuscaIntegrados();
+    const std::string shown = shownText(*tab.VisualizadorHTML);
+    EXPECT_NE(shown.find("MANY0499"), std::string::npos);
+    EXPECT_EQ(shown.find("MANY0500"), std::string::npos);
+    EXPECT_NE(shown.find("The first 500 of 1200 items are shown."), std::string::npos);
+}
+
 TEST_F(ICPage, TabShowsThePageAndHandsLinksToTheShell) {
     htmlview::SetScreenMetrics(nullptr);
     platform::ScriptedMessenger messages;

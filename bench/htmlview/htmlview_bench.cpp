@@ -4,16 +4,22 @@
 // lays out pages of many lists and paragraphs of many controls or images,
 // submits a form with a long TEXTAREA, lays out a table whose cell spans
 // every row, and loads, resets and submits a list with every option chosen.
+#include "bench/common/PeakMemory.h"
 #include "htmlview/blocks/TextArea.h"
+#include "htmlview/images/ImageCache.h"
 #include "htmlview/layout/Canvas.h"
 #include "htmlview/layout/Section.h"
 #include "htmlview/layout/SectionList.h"
 #include "htmlview/parser/IcPage.h"
 #include "htmlview/parser/Parser.h"
 #include "htmlview/tokenizer/Tokenizer.h"
+#include "testkit/generators/jpeg/JpegTestFiles.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <memory>
 #include <benchmark/benchmark.h>
@@ -319,6 +325,119 @@ BENCHMARK(BM_LayoutRowSpanOverAllRows)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(b
 void BM_LayoutRowSpanOverOneRow(benchmark::State& state) { layoutSpannedTable(state, false); }
 BENCHMARK(BM_LayoutRowSpanOverOneRow)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
+// Pages of one shape at the page bounds, parsed and laid out once per
+// iteration with the fake measurer: a grid of 30 cells spanning every one of
+// N rows (`<TD ROWSPAN=999999>` x 30, then `<TR>` x N; 520,000 rows fill
+// 2 MB, of which kMaxPageParts are read), beside the same rows and cells
+// without spans (the baseline); and 4 MB of line breaks, beside 2 MB of
+// paragraphs of one word (the baseline), both ending at kMaxPageParts. Time
+// follows N, and peak_rss_MB (run one case alone to read it) stays far under
+// 400 MB whatever the shape: every grid place held a filler cell of its own
+// (1.6 GB), and 2 MB of breaks, rows or paragraphs each took 350 to 600 MB
+// before pages ended at their parts.
+std::string spanGrid(int rows, bool spans) {
+    std::string s = "<TABLE><TR>";
+    for (int i = 0; i < 30; ++i) s += spans ? "<TD ROWSPAN=999999>x" : "<TD>x";
+    s.reserve(s.size() + 4 * static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) s += "<TR>";
+    return s;
+}
+
+void layoutPage(benchmark::State& state, const std::string& html) {
+    FakeTextMetrics fake;
+    SetScreenMetrics(&fake);
+    bench::ResetPeakMemory();
+    {
+        TCanvas canvas(fake);
+        for (auto _ : state) {
+            TSectionList doc(nullptr, nullptr);
+            doc.ErrorReporter = [&state](const std::string& m) { state.SkipWithError(m.c_str()); };
+            THtmlParser parser;
+            parser.ParseHtmlBuffer(doc, nullptr, html.data(), html.size());
+            int ci = 0, mw = 0;
+            benchmark::DoNotOptimize(doc.Arrange(canvas, 0, 600, ci, mw));
+        }
+    }
+    state.counters["peak_rss_MB"] = bench::PeakMemoryMB();
+    SetScreenMetrics(nullptr);
+}
+
+void BM_LayoutRowSpanGrid(benchmark::State& state) {
+    layoutPage(state, spanGrid(static_cast<int>(state.range(0)), true));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayoutRowSpanGrid)->Arg(130000)->Arg(520000)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutGridWithoutSpans(benchmark::State& state) {
+    layoutPage(state, spanGrid(static_cast<int>(state.range(0)), false));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayoutGridWithoutSpans)->Arg(130000)->Arg(520000)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutLineBreaks(benchmark::State& state) {
+    std::string html;
+    for (std::size_t i = 0; i < 2 * kMaxPageBytes / 4; ++i) html += "<BR>";
+    layoutPage(state, html);
+}
+BENCHMARK(BM_LayoutLineBreaks)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutOneWordParagraphs(benchmark::State& state) {
+    std::string html;
+    for (std::size_t i = 0; i < kMaxPageBytes / 8; ++i) html += "<P>word\r\n";
+    layoutPage(state, html);
+}
+BENCHMARK(BM_LayoutOneWordParagraphs)->Unit(benchmark::kMillisecond);
+
+// A page of N pictures, each a different JPEG of a few hundred bytes that
+// passes over 96 MB of coefficients a scan for 99 scans (each runs into its
+// own cap after 17 scans, 0.4 s), parsed and laid out with its pictures,
+// beside a page of N different small JPEGs (the baseline). Every decode is
+// charged to the page's decoding work, refused ones included, so the first
+// stays flat as N grows (40 such pictures took 16.6 s when each was
+// bounded alone).
+void jpegPage(benchmark::State& state, bool slow) {
+    FakeTextMetrics fake;
+    SetScreenMetrics(&fake);
+    {
+        std::vector<TMemoryStream> pictures(static_cast<std::size_t>(state.range(0)));
+        std::string html;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const int n = static_cast<int>(i);
+            pictures[i].Data = slow ? platform::testing::ArithmeticEmptyScans(4096, 4096, 99 - n % 64)
+                                    : platform::testing::JpegOfColour(QColor(n % 256, 0, 0), 64 + n, 48);
+            html += "<IMG SRC=" + std::to_string(i) + ".jpg>";
+        }
+        int broken = 0;
+        for (auto _ : state) {
+            TSectionList doc(nullptr, nullptr);
+            doc.ImagesOn = true;
+            doc.OnImageRequest = [&pictures](QWidget*, const std::string& src, TMemoryStream*& stream) {
+                stream = &pictures[static_cast<std::size_t>(std::atoi(src.c_str()))];
+            };
+            THtmlParser parser;
+            parser.ParseHtmlBuffer(doc, nullptr, html.data(), html.size());
+            TCanvas canvas(fake);
+            int ci = 0, mw = 0;
+            benchmark::DoNotOptimize(doc.Arrange(canvas, 0, 600, ci, mw));
+            broken = 0;
+            for (int i = 0; i < doc.Count(); ++i)
+                if (const auto* section = dynamic_cast<const TSection*>(doc.Items(i)))
+                    for (int k = 0; k < section->Images.Count(); ++k) broken += section->Images[k]->Image == BrokenImage();
+            doc.Clear();
+            ImageCache().Clear();
+        }
+        state.counters["broken"] = broken;
+    }
+    SetScreenMetrics(nullptr);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_PageOfRefusedJpegs(benchmark::State& state) { jpegPage(state, true); }
+BENCHMARK(BM_PageOfRefusedJpegs)->Arg(2)->Arg(8)->Arg(40)->Unit(benchmark::kMillisecond);
+
+void BM_PageOfSmallJpegs(benchmark::State& state) { jpegPage(state, false); }
+BENCHMARK(BM_PageOfSmallJpegs)->Arg(2)->Arg(8)->Arg(40)->Unit(benchmark::kMillisecond);
+
 // A MULTIPLE list of N options parsed (which resets it), reset and
 // submitted, every option or every other one chosen, beside the same list
 // with one chosen (the baseline). Chosen in one selection change and read
@@ -360,6 +479,91 @@ BENCHMARK(BM_SelectEveryOtherOptionChosen)->Arg(1000)->Arg(8000)->Arg(64000)->Un
 
 void BM_SelectOneOptionChosen(benchmark::State& state) { selectOptions(state, Chosen::One); }
 BENCHMARK(BM_SelectOneOptionChosen)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
+// N form controls of one kind (drop-down SELECT, list-box SELECT,
+// TEXTAREA, text INPUT) parsed into a page whose panel holds their windows,
+// and Qt's queue for them delivered as the program's event loop would,
+// against the same number of bare Qt windows of that kind made on one panel
+// and delivered the same way (the baseline; the bare drop-down lists get no
+// font of their own, which would make Qt build each one's popup). Making a
+// control must cost what its window costs Qt, whatever the page made before
+// it: each keeps to its baseline as N grows (drop-down lists made and
+// filled item by item, each with its font, took 15 s for 18,000, their
+// baseline 0.4 s). A page makes at most kMaxPageControls: 50,000 tags cost
+// what that many do. peak_rss_MB: the process's peak resident memory (run
+// one case alone to read it for that case).
+enum class Control { Select, ListBox, TextArea, Input };
+
+std::string controlTag(Control kind) {
+    switch (kind) {
+        case Control::Select: return "<SELECT NAME=s><OPTION>a<OPTION SELECTED>b</SELECT>";
+        case Control::ListBox: return "<SELECT NAME=l SIZE=3><OPTION>a<OPTION SELECTED>b</SELECT>";
+        case Control::TextArea: return "<TEXTAREA NAME=t>x</TEXTAREA>";
+        case Control::Input: break;
+    }
+    return "<INPUT NAME=i VALUE=x>";
+}
+
+void parseControls(benchmark::State& state, Control kind) {
+    std::string html = "<FORM>";
+    for (int i = 0; i < state.range(0); ++i) html += controlTag(kind);
+    html += "</FORM>";
+    bench::ResetPeakMemory();
+    for (auto _ : state) {
+        QWidget panel;
+        TSectionList doc(nullptr, &panel);
+        THtmlParser parser;
+        parser.ParseHtmlBuffer(doc, nullptr, html.data(), html.size());
+        QCoreApplication::sendPostedEvents();
+        if (doc.Controls.size() != std::min(static_cast<std::size_t>(state.range(0)), kMaxPageControls))
+            state.SkipWithError("controls missing");
+        doc.Clear();
+    }
+    state.counters["peak_rss_MB"] = bench::PeakMemoryMB();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void bareWidgets(benchmark::State& state, Control kind) {
+    for (auto _ : state) {
+        QWidget panel;
+        for (int i = 0; i < state.range(0); ++i) {
+            switch (kind) {
+                case Control::Select: {
+                    auto* combo = new QComboBox(&panel);
+                    combo->addItems({"a", "b"});
+                    combo->setCurrentIndex(1);
+                    break;
+                }
+                case Control::ListBox: {
+                    auto* list = new QListWidget(&panel);
+                    list->addItems({"a", "b"});
+                    list->setCurrentRow(1);
+                    break;
+                }
+                case Control::TextArea: (new QPlainTextEdit(&panel))->setPlainText("x"); break;
+                case Control::Input: (new QLineEdit(&panel))->setText("x"); break;
+            }
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ParseSelects(benchmark::State& state) { parseControls(state, Control::Select); }
+BENCHMARK(BM_ParseSelects)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+void BM_BareComboBoxes(benchmark::State& state) { bareWidgets(state, Control::Select); }
+BENCHMARK(BM_BareComboBoxes)->Arg(1000)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+void BM_ParseListBoxes(benchmark::State& state) { parseControls(state, Control::ListBox); }
+BENCHMARK(BM_ParseListBoxes)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+void BM_BareListWidgets(benchmark::State& state) { bareWidgets(state, Control::ListBox); }
+BENCHMARK(BM_BareListWidgets)->Arg(1000)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+void BM_ParseTextAreas(benchmark::State& state) { parseControls(state, Control::TextArea); }
+BENCHMARK(BM_ParseTextAreas)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+void BM_BarePlainTextEdits(benchmark::State& state) { bareWidgets(state, Control::TextArea); }
+BENCHMARK(BM_BarePlainTextEdits)->Arg(1000)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+void BM_ParseInputs(benchmark::State& state) { parseControls(state, Control::Input); }
+BENCHMARK(BM_ParseInputs)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+void BM_BareLineEdits(benchmark::State& state) { bareWidgets(state, Control::Input); }
+BENCHMARK(BM_BareLineEdits)->Arg(1000)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,13 +1,19 @@
 // The IC search over a large installation: building the result page from
-// the IC table, and showing it in the viewer (parse and layout at 1000
-// pixels) against QTextDocument (setHtml and layout at the same width) on
-// the same page. Row counts 100, 1000 and 10000 show how the cost grows.
+// the IC table for searches of 100, 1,000 and 10,000 matches (a page lists
+// at most kMaxListedItems, so past that the time is the search's own:
+// BM_FindMatches, the engine's match of the same text counted without
+// reading a record, is the baseline, and peak_rss_MB stays flat; the page
+// of every match took 504 MB for 50,000), and showing it in the viewer
+// (parse and layout at 1000 pixels) against QTextDocument (setHtml and
+// layout at the same width) on the pages of the searches of 100 and 10,000
+// matches (100 and 500 rows).
 //
 // The installation comes from VOREL_BENCH_DIR when it names one written
 // with --scale 20000 or more, else it is written to a temporary directory
 // and removed afterwards.
 #include "app/data/TableSchemas.h"
 #include "app/icsearch/PaginaResultadoCI.h"
+#include "bench/common/PeakMemory.h"
 #include "htmlview/control/HtmlDisplay.h"
 #include "platform/tables/Table.h"
 #include "testkit/generators/sample/SampleWriter.h"
@@ -61,17 +67,11 @@ Integrados& Table() {
     return t;
 }
 
-// The page of the first Rows matches of the 10000-row search.
-const std::vector<std::string>& Page(int rows) {
-    static const std::vector<std::string> all =
-        vorel::PaginaResultadoCI(Table().Table(), SearchFor(10000), g_base / "vorel.ini");
+// The program's page for a search of Matches matches.
+const std::vector<std::string>& Page(int matches) {
     static std::map<int, std::vector<std::string>> pages;
-    auto& p = pages[rows];
-    if (p.empty()) {
-        constexpr size_t kHead = 8 + 16, kTail = 4;
-        p.assign(all.begin(), all.begin() + static_cast<long>(kHead + 6 * static_cast<size_t>(rows)));
-        p.insert(p.end(), all.end() - kTail, all.end());
-    }
+    auto& p = pages[matches];
+    if (p.empty()) p = vorel::PaginaResultadoCI(Table().Table(), SearchFor(matches), g_base / "vorel.ini");
     return p;
 }
 
@@ -93,16 +93,27 @@ std::unique_ptr<htmlview::THtmlDisplay> Viewer() {
 }
 
 void BM_BuildPage(benchmark::State& state) {
-    const int rows = static_cast<int>(state.range(0));
+    const int matches = static_cast<int>(state.range(0));
     size_t lines = 0;
+    bench::ResetPeakMemory();
     for (auto _ : state) {
-        auto page = vorel::PaginaResultadoCI(Table().Table(), SearchFor(rows), g_base / "vorel.ini");
+        auto page = vorel::PaginaResultadoCI(Table().Table(), SearchFor(matches), g_base / "vorel.ini");
         lines = page.size();
         benchmark::DoNotOptimize(page);
     }
     state.counters["lines"] = static_cast<double>(lines);
+    state.counters["peak_rss_MB"] = bench::PeakMemoryMB();
 }
-BENCHMARK(BM_BuildPage)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPage)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_FindMatches(benchmark::State& state) {
+    int found = 0;
+    for (auto _ : state)
+        found = Table().Table().RecordsContaining("Identificacao", SearchFor(static_cast<int>(state.range(0))),
+                                                  [](const platform::TRecord&) { return false; });
+    state.counters["matches"] = found;
+}
+BENCHMARK(BM_FindMatches)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ViewerParseAndLayout(benchmark::State& state) {
     const auto& page = Page(static_cast<int>(state.range(0)));
@@ -112,9 +123,8 @@ void BM_ViewerParseAndLayout(benchmark::State& state) {
         benchmark::DoNotOptimize(viewer->DocHeight);
     }
     state.counters["height"] = viewer->DocHeight;
-    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ViewerParseAndLayout)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ViewerParseAndLayout)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ViewerLayoutOnly(benchmark::State& state) {
     auto viewer = Viewer();
@@ -123,9 +133,8 @@ void BM_ViewerLayoutOnly(benchmark::State& state) {
         viewer->LayoutDocument();
         benchmark::DoNotOptimize(viewer->DocHeight);
     }
-    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ViewerLayoutOnly)->Arg(100)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ViewerLayoutOnly)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_QTextDocument(benchmark::State& state) {
     const QString html = Html(static_cast<int>(state.range(0)));
@@ -138,9 +147,8 @@ void BM_QTextDocument(benchmark::State& state) {
         benchmark::DoNotOptimize(height);
     }
     state.counters["height"] = height;
-    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_QTextDocument)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_QTextDocument)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The whole search as the user waits for it: table scan, page, viewer.
 void BM_SearchInViewer(benchmark::State& state) {

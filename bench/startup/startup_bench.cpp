@@ -40,6 +40,7 @@
 #include <string>
 
 #include "app/data/TModuloDeDados.h"
+#include "app/data/TableSchemas.h"
 #include "app/ui/TFormulario.h"
 #include "platform/qt/dbcontrols/DBGrid.h"
 #include "platform/qt/qtglue/CaseEdit.h"
@@ -47,6 +48,8 @@
 #include "bench/common/BareSqlite.h"
 #include "bench/common/Installations.h"
 #include "bench/common/PeakMemory.h"
+#include "platform/tables/Table.h"
+#include "testkit/generators/jpeg/JpegTestFiles.h"
 
 namespace {
 
@@ -94,6 +97,64 @@ void BM_Startup(benchmark::State& state) {
     }
     state.counters["peak_rss_MB"] = bench::PeakMemoryMB();
 }
+
+// The smallest installation again, with every package picture (each row of
+// Graficos) a different picture of a few hundred bytes that passes over
+// 96 MB of coefficients a scan for 99 scans: each runs into its own cap
+// after 17 scans (0.4 s). The window's pictures of one start-up share one
+// showing's decoding work, so BM_Startup_EveryPictureRefused stays within
+// that much of BM_Startup at the first size (22 such pictures took 2 s
+// more when each was bounded alone).
+const std::filesystem::path& RefusedPicturesInstallation() {
+    struct Copy {
+        std::filesystem::path base;
+        Copy() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "vorel-bench-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) std::abort();
+            base = pattern;
+            std::filesystem::copy(bench::Samples().At(0), base, std::filesystem::copy_options::recursive);
+            platform::TSession session;
+            session.AddPassword(vorel::kTablePassword);
+            platform::TTable pictures(&session);
+            pictures.DatabaseName = (base / "data").string();
+            pictures.TableName = "Graficos.db";
+            pictures.Open();
+            int n = 0;
+            for (pictures.First(); !pictures.Eof(); pictures.Next(), ++n) {
+                pictures.Edit();
+                pictures.FieldByName("Figura").SetAsBytes(
+                    platform::testing::ArithmeticEmptyScans(4096, 4096, 99 - n % 64));
+                pictures.Post();
+            }
+            std::fprintf(stderr, "%d package pictures refused, in %s\n", n, base.c_str());
+        }
+        ~Copy() {
+            std::error_code ec;
+            std::filesystem::remove_all(base, ec);
+        }
+    };
+    static Copy copy;
+    return copy.base;
+}
+
+void BM_Startup_EveryPictureRefused(benchmark::State& state) {
+    std::filesystem::current_path(RefusedPicturesInstallation());
+    platform::ScriptedMessenger quiet;
+    for (auto _ : state) {
+        auto p = std::make_unique<Program>();
+        p->form->show();
+        if (p->form->Starting() || !quiet.shown.empty()) {
+            state.SkipWithError(quiet.shown.empty() ? "start-up did not end" : quiet.shown[0].text.c_str());
+            break;
+        }
+        state.PauseTiming();
+        p->form->hide();
+        p.reset();
+        QCoreApplication::processEvents();  // the round of pictures ends as the program waits
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Startup_EveryPictureRefused)->Unit(benchmark::kMillisecond);
 
 // BC547's search with Vce# at the given percentage: the quick search finds
 // it, the button searches.

@@ -16,6 +16,7 @@ TOListItem::TOListItem(int level, const TUrlTarget* urlTarget, const TMyFont& fo
                        char numberStyle, int number)
     : TUListItem(level, urlTarget, font, state) {
     ListType = 1;
+    KeepMarkerFont();
     NumberStyle = numberStyle;
     ListNumber = number;
 }

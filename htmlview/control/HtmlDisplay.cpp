@@ -393,9 +393,14 @@ void THtmlDisplay::LoadImageFile(const std::string& fileName) { LoadFileOrImage(
 
 void THtmlDisplay::LoadFromStrings(const std::vector<std::string>& lines) {
     RefreshDelay = 0;
+    // Only what the parser reads is converted: past its page bound it cuts
+    // anyway, and a line never grows on the way.
     std::vector<std::string> bytes;
-    bytes.reserve(lines.size());
-    for (const std::string& l : lines) bytes.push_back(platform::Utf8ToCp1252(l));
+    std::size_t size = 0;
+    for (auto l = lines.begin(); l != lines.end() && size <= kMaxPageBytes; ++l) {
+        bytes.push_back(platform::Utf8ToCp1252(*l));
+        size += bytes.back().size() + 1;
+    }
     LoadStringsAs(bytes);
     if (RefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, RefreshDelay, RefreshUrl);
 }

@@ -152,7 +152,8 @@ public:
     void LoadFromFile(const std::string& fileName);
     // An image file shown as a document of its own; recorded in the history.
     void LoadImageFile(const std::string& fileName);
-    // The program's UTF-8 lines; then the META refresh event when the page asked for one.
+    // The program's UTF-8 lines, cut as a page file is (kMaxPageBytes); then
+    // the META refresh event when the page asked for one.
     void LoadFromStrings(const std::vector<std::string>& lines);
     void Clear();
     bool JumpToAnchor(const std::string& name);

@@ -117,9 +117,33 @@ TEST_F(ParsedTest, PagesPastTheSizeBoundShowUpToItAndSaySo) {
     // the base font, whatever the page left open.
     TSectionList doc(nullptr, nullptr);
     THtmlParser parser;
+    const auto docText = [&doc] {
+        std::string r;
+        for (int i = 0; i < doc.Count(); ++i)
+            if (auto* s = dynamic_cast<TSection*>(doc.Items(i))) r += s->Buff + "|";
+        return r;
+    };
     parser.ParseHtmlBuffer(doc, nullptr, exact.data(), exact.size());
-    EXPECT_EQ(dynamic_cast<TSection*>(doc.Items(doc.Count() - 1))->Buff, "tail");
+    EXPECT_EQ(docText(), "|first|tail|");
     doc.Clear();
+    const std::string over = head + "x" + exact.substr(head.size());
+    parser.ParseHtmlBuffer(doc, nullptr, over.data(), over.size());
+    EXPECT_EQ(docText(), "|first|tai||" + notice + "|");
+    doc.Clear();
+    // Lines, as the program hands its own pages over, count one byte for
+    // each line's end.
+    const std::string filler(kMaxPageBytes - head.size() - tail.size() - 3, 'x');
+    viewer->LoadFromStrings({head, filler, tail});
+    EXPECT_EQ(text(), "|first|tail |");
+    viewer->LoadFromStrings({head, filler + "x", tail});
+    EXPECT_EQ(text(), "|first|tai ||" + notice + "|");
+    const std::vector<std::string> many(kMaxPageBytes, "<P>line of the page");  // 40 MB of lines
+    viewer->LoadFromStrings(many);
+    std::size_t lines = 0;
+    for (int i = 0; i < viewer->Document->Count(); ++i)
+        if (auto* s = dynamic_cast<TSection*>(viewer->Document->Items(i)); s && s->Buff == "line of the page ") ++lines;
+    EXPECT_EQ(lines, kMaxPageBytes / 20);
+    EXPECT_EQ(text().substr(text().size() - notice.size() - 1), notice + "|");
     const std::string open = "<TABLE><TR><TD><FONT SIZE=7><PRE>" + std::string(kMaxPageBytes, 'y');
     EXPECT_NO_THROW(parser.ParseHtmlBuffer(doc, nullptr, open.data(), open.size()));
     auto* last = dynamic_cast<TSection*>(doc.Items(doc.Count() - 1));

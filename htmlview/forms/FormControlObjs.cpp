@@ -7,6 +7,7 @@
 #include "htmlview/util/Colors.h"
 #include "htmlview/util/HtmlUtils.h"
 #include "platform/core/runtime/Codepage.h"
+#include "platform/qt/qtglue/DropDownList.h"
 #include "platform/qt/qtglue/Guard.h"
 
 #include <QCheckBox>
@@ -415,25 +416,25 @@ void TListBoxFormControlObj::SetSize(TCanvas& canvas) {
 TComboFormControlObj::TComboFormControlObj(TSectionList* document, ThtmlForm* form, const TAttributeList* attributes,
                                            int pos)
     : TListBoxFormControlObj(document, form, attributes, pos, NoWindow{}) {
-    auto* combo = new QComboBox(panelOf(document));
+    auto* combo = new platform::TDropDownList(panelOf(document));
     combo->move(0, -400);
     combo->setFont(QtTextMetrics::ToQFont(fixedFont(document)));
-    combo->setEditable(false);
     TheControl = combo;
 }
 
 QComboBox* TComboFormControlObj::Combo() const { return qobject_cast<QComboBox*>(TheControl.data()); }
 
 void TComboFormControlObj::ResetToDefault() {
-    QComboBox* combo = Combo();
+    auto* combo = static_cast<platform::TDropDownList*>(Combo());
     if (!combo) return;
-    combo->clear();
     int current = -1;
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(Options.size()));
     for (std::size_t i = 0; i < Options.size(); ++i) {
-        combo->addItem(toQt(Options[i].first));
+        texts.append(toQt(Options[i].first));
         if (Options[i].second.Selected) current = static_cast<int>(i);
     }
-    if (!Options.empty()) combo->setCurrentIndex(std::max(0, current));
+    combo->SetItems(texts, Options.empty() ? -1 : std::max(0, current));
 }
 
 bool TComboFormControlObj::GetSubmission(int index, std::string& s) {

@@ -124,6 +124,24 @@ TEST_F(FormsTest, ResetRestoresEveryDefault) {
     EXPECT_TRUE(submitted.empty());
 }
 
+// Every control is a window of some kilobytes: a page makes a bounded
+// number, says where it stopped, and submits only those it made.
+TEST_F(FormsTest, APageMakesAtMostItsBoundOfControlsAndSaysWhereItStopped) {
+    std::string page = "<FORM>";
+    for (std::size_t i = 0; i < kMaxPageControls; ++i) page += "<SELECT NAME=s><OPTION>x</SELECT>";
+    parse(page + "after<TEXTAREA NAME=t>not shown</TEXTAREA><INPUT NAME=i>end</FORM>");
+    EXPECT_EQ(doc->Controls.size(), kMaxPageControls);
+    std::string shown;
+    for (const TSection* s : texts()) shown += s->Buff + "|";
+    const std::string notice = kControlsCutNotice;
+    EXPECT_NE(shown.find("after|" + notice + "|end"), std::string::npos) << shown.substr(shown.size() - 200);
+    EXPECT_TRUE(controls<TTextAreaFormControlObj>().empty());
+    EXPECT_TRUE(controls<TEditFormControlObj>().empty());
+    doc->Forms[0]->Submit(nullptr);
+    EXPECT_EQ(lastResults().size(), kMaxPageControls);
+    EXPECT_EQ(lastResults().back(), "s=x");
+}
+
 TEST_F(FormsTest, EnterSubmitsOnlyAFormWithOneVisibleControl) {
     parse("<FORM ACTION=one><INPUT NAME=a><INPUT TYPE=hidden NAME=h VALUE=v></FORM>"
           "<FORM ACTION=two><INPUT NAME=b><INPUT NAME=c></FORM>");

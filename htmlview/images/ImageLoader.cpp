@@ -45,11 +45,11 @@ QImage readBmp(std::string_view bytes, long long maxPixels) {
     return capped(img);
 }
 
-QImage decodeJpeg(std::string_view bytes, long long maxPixels) {
+QImage decodeJpeg(std::string_view bytes, long long maxPixels, platform::TJpegWork* work) {
     std::string error;
     // Deep displays take 24 bits; 8-bit ones the palette (greys decode as such first).
-    return RealizeToPalette(
-        platform::DecodeJpeg(bytes.data(), bytes.size(), error, 0, 0, DisplayBits() <= 8, maxPixels));
+    return RealizeToPalette(platform::DecodeJpeg(bytes.data(), bytes.size(), error, 0, 0, DisplayBits() <= 8,
+                                                 maxPixels, nullptr, work));
 }
 
 // What decoding the bytes holds at once, from the header (0 when unreadable).
@@ -65,11 +65,11 @@ long long decodeSize(std::string_view bytes, TImageKind kind) {
 }
 
 // BMP and JPEG only; DecodePixels as in the header.
-QImage decodeBitmap(std::string_view bytes, long long maxPixels, long long* decodePixels) {
+QImage decodeBitmap(std::string_view bytes, long long maxPixels, long long* decodePixels, platform::TJpegWork* work) {
     const TImageKind kind = GetImageType(bytes);
     QImage img;
     if (kind == ikBmp) img = readBmp(bytes, maxPixels);
-    else if (kind == ikJpeg) img = decodeJpeg(bytes, maxPixels);
+    else if (kind == ikJpeg) img = decodeJpeg(bytes, maxPixels, work);
     if (decodePixels) *decodePixels = img.isNull() ? 0 : decodeSize(bytes, kind);
     return img;
 }
@@ -91,14 +91,14 @@ bool readPictureFile(const std::string& fileName, std::string& bytes) {
 QImage LoadImageFromFile(const std::string& fileName, bool realize, long long maxPixels) {
     std::string bytes;
     if (!readPictureFile(fileName, bytes)) return {};
-    QImage img = decodeBitmap(bytes, maxPixels, nullptr);
+    QImage img = decodeBitmap(bytes, maxPixels, nullptr, nullptr);
     return realize ? RealizeToPalette(img) : img;
 }
 
 QImage LoadRealizedImage(const std::string& fileName) { return LoadImageFromFile(fileName, true); }
 
 QImage LoadImageWithMask(const std::string& fileName, TImageTransp& transpKind, QImage& mask, long long maxPixels,
-                         long long* decodePixels) {
+                         long long* decodePixels, platform::TJpegWork* work) {
     mask = QImage();
     if (decodePixels) *decodePixels = 0;
     std::string bytes;
@@ -107,7 +107,7 @@ QImage LoadImageWithMask(const std::string& fileName, TImageTransp& transpKind, 
     TColor colour = 0;
     if (ext == ".gif" && GifTransparentColor(bytes, colour)) transpKind = itGif;
     else if (ext == ".png" && PngTransparentColor(bytes, colour)) transpKind = itPng;
-    QImage img = decodeBitmap(bytes, maxPixels, decodePixels);
+    QImage img = decodeBitmap(bytes, maxPixels, decodePixels, work);
     if (transpKind == itNone || img.isNull()) return RealizeToPalette(img);
     mask = MakeMask(img, transpKind != itLowerLeft, colour);
     if (mask.isNull()) return {};
@@ -115,14 +115,14 @@ QImage LoadImageWithMask(const std::string& fileName, TImageTransp& transpKind, 
 }
 
 QImage LoadImageFromStream(std::string_view bytes, TImageTransp& transpKind, QImage& mask, long long maxPixels,
-                           long long* decodePixels) {
+                           long long* decodePixels, platform::TJpegWork* work) {
     mask = QImage();
     if (decodePixels) *decodePixels = 0;
     if (bytes.size() < 20) return {};
     const TImageKind kind = GetImageType(bytes);
     if (kind != ikBmp && kind != ikJpeg) return {};
     if (kind == ikJpeg) transpKind = itNone;
-    QImage img = decodeBitmap(bytes, maxPixels, decodePixels);
+    QImage img = decodeBitmap(bytes, maxPixels, decodePixels, work);
     if (img.isNull()) return {};
     if (transpKind == itLowerLeft) mask = MakeMask(img, false, 0);
     return RealizeToPalette(img);

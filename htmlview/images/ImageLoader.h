@@ -10,10 +10,13 @@
 // refused before anything is decoded: a BMP counts its whole size, which is
 // read before it is scaled, however thin; a JPEG the size libjpeg decodes it
 // at (its full size when stored in several scans). DecodePixels, when given,
-// receives that count for a picture that loads. Every pixel of a result is
+// receives that count for a picture that loads. Work, when given, is the
+// showing's JPEG decoding work (platform::TJpegWork): charged by every JPEG
+// decode, refused ones included, and bounding it. Every pixel of a result is
 // defined: see BmpData.h. Files are read only when regular and at most
 // kMaxPictureFile bytes long.
 #include "htmlview/images/ImageKinds.h"
+#include "platform/core/imaging/Jpeg.h"
 
 #include <QImage>
 #include <limits>
@@ -32,11 +35,13 @@ QImage LoadRealizedImage(const std::string& fileName);
 // the lower-left pixel's colour; out, itGif or itPng when a ".gif" or ".png"
 // file declares a transparent colour. The mask stays null when none applies.
 QImage LoadImageWithMask(const std::string& fileName, TImageTransp& transpKind, QImage& mask,
-                         long long maxPixels = kNoPixelLimit, long long* decodePixels = nullptr);
+                         long long maxPixels = kNoPixelLimit, long long* decodePixels = nullptr,
+                         platform::TJpegWork* work = nullptr);
 // BMP or JPEG bytes (fewer than 20 bytes give none); TranspKind as above
 // (JPEG clears it).
 QImage LoadImageFromStream(std::string_view bytes, TImageTransp& transpKind, QImage& mask,
-                           long long maxPixels = kNoPixelLimit, long long* decodePixels = nullptr);
+                           long long maxPixels = kNoPixelLimit, long long* decodePixels = nullptr,
+                           platform::TJpegWork* work = nullptr);
 
 // A monochrome mask of the picture's size: 1 (white) where the pixel has
 // Colour (0x00BBGGRR), 0 elsewhere; without UseColour the colour of the

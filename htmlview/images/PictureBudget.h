@@ -22,6 +22,10 @@ class TPictureBudget {
 public:
     explicit TPictureBudget(long long limit = kDocumentPicturePixels) : limit_(limit) {}
 
+    // The JPEG decoding the document's pictures may take, refused ones
+    // included (see platform::TJpegWork).
+    platform::TJpegWork JpegWork;
+
     long long Limit() const { return limit_; }
     long long Used() const { return used_; }
     long long Left() const { return limit_ - used_; }
@@ -36,6 +40,7 @@ public:
     void Reset() {
         used_ = 0;
         charged_.clear();
+        JpegWork.Reset();
     }
 
 private:

@@ -242,6 +242,38 @@ TEST_F(ImageTest, PicturesPastTheDocumentsBudgetShowTheBrokenPicture) {
     EXPECT_EQ(doc->PictureBudget.Used(), 3 * 8192 * 4);
 }
 
+// Every JPEG decode of a page is charged to the page's decoding work,
+// refused ones included: pictures that each run into a cap of their own add
+// up, and once the page's work is spent even a picture that fits alone
+// shows broken; the next page starts anew.
+TEST_F(ImageTest, JpegDecodingIsChargedToItsPageRefusedDecodesIncluded) {
+    const std::string slow = platform::testing::ArithmeticEmptyScans(1024, 1024, 99);
+    platform::TJpegHeader h;
+    std::string error;
+    ASSERT_TRUE(platform::ReadJpegHeader(slow.data(), slow.size(), h, error));
+    doc->PictureBudget.JpegWork = platform::TJpegWork(40 * h.CoefficientBytes);
+    std::string page;
+    for (int i = 0; i < 5; ++i) {
+        files["slow" + std::to_string(i) + ".jpg"] = slow;
+        page += "<IMG SRC=slow" + std::to_string(i) + ".jpg>";
+    }
+    files["fits.jpg"] = platform::testing::ArithmeticEmptyScans(1024, 1024, 16);
+    parse(page + "<IMG SRC=fits.jpg>");
+    arrange(400);
+    auto img = images();
+    ASSERT_EQ(img.size(), 6u);
+    for (TImageObj* i : img) EXPECT_EQ(i->Image, BrokenImage());
+    EXPECT_EQ(doc->PictureBudget.JpegWork.Used(), 41 * h.CoefficientBytes);  // the first ran until none was left
+    EXPECT_EQ(doc->PictureBudget.JpegWork.Refusals(), 6);
+    doc->Clear();
+    parse("<IMG SRC=fits.jpg>");
+    arrange(400);
+    img = images();
+    ASSERT_EQ(img.size(), 1u);
+    EXPECT_NE(img[0]->Image, BrokenImage());
+    EXPECT_EQ(doc->PictureBudget.JpegWork.Used(), 16 * h.CoefficientBytes);
+}
+
 // An animation holds frame 1's bitmap, every frame and its composition
 // surface, charged once; each image showing it animates a copy with
 // surfaces and frame masks of its own, charged as many pixels again.

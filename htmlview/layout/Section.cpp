@@ -27,7 +27,6 @@ TSection::TSection(int level, int align, const TUrlTarget* urlTarget, const TMyF
     run->TheFont->SetStyle(run->TheFont->Style() | state.StyleFlags);
     if (urlTarget) run->UrlTarget.Assign(urlTarget->LinkUrl, urlTarget->LinkTarget);
     Fonts.Add(run);
-    MarkerFont = std::make_unique<TMyFont>(*run->TheFont);
     state.SubSupMode = 0;
 }
 
@@ -39,6 +38,8 @@ TSection::~TSection() {
     Images.Clear();  // images leave the document's lists while it is still there
     if (Document) Document->ForgetObject(this);
 }
+
+void TSection::KeepMarkerFont() { MarkerFont = std::make_unique<TMyFont>(*Fonts[0]->TheFont); }
 
 bool TSection::onlyFloatingImages() const {
     // Each image holds one character and text never carries the image code,
@@ -520,7 +521,7 @@ void TSection::paintMarker(TCanvas& canvas, int x, int y, const LineRec& line) {
     const int scrollY = Document ? Document->ScrollY : 0;
     if (ListType == 1) {
         std::string marker = NumberMarker();
-        canvas.Font = *MarkerFont;
+        canvas.Font = MarkerFont ? *MarkerFont : *Fonts[0]->TheFont;
         canvas.BrushClear = true;
         int w = canvas.TextWidth(marker);
         canvas.TextOut(b - 5 - w, y - line.Descent - scrollY, marker);
@@ -763,7 +764,7 @@ void TSection::CopySelected() {
 void TSection::RefreshFonts() {
     if (Document) {
         Fonts.RefreshAll(*Document);
-        MarkerFont->Refresh(*Document, Document->TextColor);
+        if (MarkerFont) MarkerFont->Refresh(*Document, Document->TextColor);
     }
     RefreshSize();
 }

@@ -54,7 +54,11 @@ public:
     int Indent;
     int ListNumber = 0;
     TFreeList<LineRec> Lines;
+    // The font a number is drawn in: the first run's as the section was made,
+    // kept by a numbered list item (KeepMarkerFont); without one, the first
+    // run's. A page of many short sections holds no copy it does not draw.
     std::unique_ptr<TMyFont> MarkerFont;
+    void KeepMarkerFont();
     std::uint8_t ListType = 0;  // 0 none, 1 numbered, 2 bulleted, 3 no marker
     std::uint8_t Align;
     std::uint8_t ClearAttr = 0;  // 0 none, 1 left, 2 right, 3 both

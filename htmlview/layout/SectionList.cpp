@@ -185,12 +185,13 @@ bool hasGifExtension(const std::string& name) {
 // Decodes bytes the host delivered; null when they are no picture. A picture
 // is refused before decoding when it would hold more than maxPixels.
 std::shared_ptr<const TPicture> decodeBytes(const std::string& bytes, std::uint8_t& transparent, QImage& mask,
-                                            long long maxPixels) {
+                                            TPictureBudget& budget) {
+    const long long maxPixels = budget.Left();
     const TImageKind kind = GetImageType(bytes);
     if (kind == ikGif87 || kind == ikGif89) return fromGif(bytes, transparent, mask, maxPixels);
     auto kindIn = static_cast<TImageTransp>(transparent);
     long long decodePixels = 0;
-    QImage bitmap = LoadImageFromStream(bytes, kindIn, mask, maxPixels, &decodePixels);
+    QImage bitmap = LoadImageFromStream(bytes, kindIn, mask, maxPixels, &decodePixels, &budget.JpegWork);
     transparent = kindIn;
     return fromBitmap(std::move(bitmap), decodePixels);
 }
@@ -260,7 +261,7 @@ std::shared_ptr<const TPicture> TSectionList::fetchPicture(const std::string& na
             return nullptr;
         }
         if (!stream || stream->Data.empty()) return nullptr;
-        pic = decodeBytes(stream->Data, transparent, mask, PictureBudget.Left());
+        pic = decodeBytes(stream->Data, transparent, mask, PictureBudget);
     } else {
         if (hasGifExtension(name)) {
             // Unreadable, no regular file or too big: the picture cannot be
@@ -273,7 +274,8 @@ std::shared_ptr<const TPicture> TSectionList::fetchPicture(const std::string& na
         if (!pic) {
             auto kind = static_cast<TImageTransp>(transparent);
             long long decodePixels = 0;
-            QImage bitmap = LoadImageWithMask(name, kind, mask, PictureBudget.Left(), &decodePixels);
+            QImage bitmap =
+                LoadImageWithMask(name, kind, mask, PictureBudget.Left(), &decodePixels, &PictureBudget.JpegWork);
             pic = fromBitmap(std::move(bitmap), decodePixels);
             transparent = kind;
         }
@@ -294,7 +296,7 @@ bool TSectionList::InsertImage(const std::string& name, const std::string& bytes
     QImage mask;
     std::shared_ptr<const TPicture> pic;
     try {
-        pic = decodeBytes(bytes, transparent, mask, PictureBudget.Left());
+        pic = decodeBytes(bytes, transparent, mask, PictureBudget);
     } catch (const std::bad_alloc&) {
         ImageCache().PurgeUnused();  // the waiting images show the broken picture
     }

@@ -119,6 +119,13 @@ THtmlParser::~THtmlParser() = default;
 const char* const kPageCutNotice =
     "<HR><P><B>The rest of this page is not shown: a page may be at most 2 MB.</B>";
 
+const char* const kPartsCutNotice =
+    "<HR><P><B>The rest of this page is not shown: a page may have at most 250000 paragraphs, lines, table rows "
+    "and cells.</B>";
+
+const char* const kControlsCutNotice =
+    "The form controls after this point are not shown: a page may hold at most 5000.";
+
 void THtmlParser::ParseHtmlBuffer(TSectionList& document, TStringList* nameList, const char* buffer, size_t length) {
     const bool cut = length > kMaxPageBytes;
     tok_.SetBuffer(buffer, std::min(length, kMaxPageBytes));
@@ -127,8 +134,19 @@ void THtmlParser::ParseHtmlBuffer(TSectionList& document, TStringList* nameList,
 
 void THtmlParser::ParseHtmlStrings(TSectionList& document, TStringList* nameList,
                                    const std::vector<std::string>& lines) {
-    tok_.SetStrings(&lines);
-    run(document, nameList);
+    // The page as the tokeniser reads it: each line and its line end.
+    std::size_t bytes = 0, whole = 0;
+    while (whole < lines.size() && bytes + lines[whole].size() + 1 <= kMaxPageBytes) bytes += lines[whole++].size() + 1;
+    if (whole == lines.size()) {
+        tok_.SetStrings(&lines);
+        run(document, nameList);
+        return;
+    }
+    // The lines up to the bound, the last one cut so that with its line end it fills the page.
+    std::vector<std::string> kept(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(whole));
+    if (kMaxPageBytes - bytes > 1) kept.push_back(lines[whole].substr(0, kMaxPageBytes - bytes - 1));
+    tok_.SetStrings(&kept);
+    run(document, nameList, true);
 }
 
 namespace {
@@ -181,10 +199,12 @@ void THtmlParser::run(TSectionList& document, TStringList* nameList, bool cut) {
         throw;
     }
     cleanUp();
-    if (cut) {
+    if (cut || partsCut_) {
         // At the root, after whatever the page left open, in the base font.
+        // Parts end the page before its bytes do.
         THtmlParser notice;
-        notice.ParseHtmlBuffer(document, nameList, kPageCutNotice, std::strlen(kPageCutNotice));
+        const char* const text = partsCut_ ? kPartsCutNotice : kPageCutNotice;
+        notice.ParseHtmlBuffer(document, nameList, text, std::strlen(text));
         return;  // a comment open at the cut is cut, not unterminated
     }
     if (tok_.OpenCommentAtEnd) throw EParseError(THtmlTokenizer::kOpenCommentMessage);
@@ -213,6 +233,9 @@ void THtmlParser::initParser(TSectionList& document, TStringList* nameList) {
     justify_ = 1;
     state_ = TInlineState();
     form_ = nullptr;
+    controlsCut_ = false;
+    parts_ = 0;
+    partsCut_ = false;
     nesting_ = 0;
     tableNesting_ = 0;
     section_.reset();
@@ -247,7 +270,14 @@ void THtmlParser::popTo(size_t height) {
     while (fonts_.size() > std::max<size_t>(height, 1)) fonts_.pop_back();
 }
 
+void THtmlParser::countPart() {
+    if (++parts_ != kMaxPageParts) return;
+    partsCut_ = true;
+    tok_.EndInput();
+}
+
 void THtmlParser::openSection(int level, int align) {
+    countPart();
     section_ = std::make_unique<TSection>(level, align, inLink_ ? &link_ : nullptr, top(), state_);
     section_->Document = doc_;
 }
@@ -329,6 +359,7 @@ void THtmlParser::bodyLoop(int level, const TSymbolSet& stop) {
                 break;
             case symHR:
                 closeSection();
+                countPart();
                 cell_->AddBlock(new THorzLine(&attrs));
                 next();
                 break;
@@ -405,6 +436,7 @@ void THtmlParser::body(int level) {
                 break;
         }
     }
+    countPart();
     section_ = std::make_unique<TSection>(level, justify_, nullptr, *fonts_.front(), state_);
     section_->Document = doc_;
     // An anchor read before BODY stays usable: it names the new section.
@@ -468,6 +500,7 @@ bool THtmlParser::listLoop(int depth, THtmlSymbol kind, const TSymbolSet& stop) 
             tableLoop(itemLevel);
         } else if (sym == symHR) {
             closeSection();
+            countPart();
             cell_->AddBlock(new THorzLine(&tok_.Attributes));
             next();
         } else if (isListStart(sym) || sym == symBLOCKQUOTE) {
@@ -480,6 +513,7 @@ bool THtmlParser::listLoop(int depth, THtmlSymbol kind, const TSymbolSet& stop) 
         } else if (sym == symLI) {
             closeSection();
             const TUrlTarget* link = inLink_ ? &link_ : nullptr;
+            countPart();
             if (kind == symOL) {
                 section_ = std::make_unique<TOListItem>(depth, link, top(), state_, style, number);
                 if (number < std::numeric_limits<int>::max()) ++number;
@@ -495,6 +529,7 @@ bool THtmlParser::listLoop(int depth, THtmlSymbol kind, const TSymbolSet& stop) 
         } else if (sym == symDT || sym == symDD) {
             closeSection();
             itemLevel = sym == symDT ? depth - 1 : depth;
+            countPart();
             section_ = std::make_unique<TDListItem>(itemLevel, inLink_ ? &link_ : nullptr, top(), state_);
             section_->Document = doc_;
             next();
@@ -533,7 +568,10 @@ bool THtmlParser::styleTag(THtmlSymbol sym) {
 
 void THtmlParser::paragraph(int level) {
     closeSection();
-    if (!tok_.ParagraphSpacePending) cell_->AddBlock(new TParagraphSpace);
+    if (!tok_.ParagraphSpacePending) {
+        countPart();
+        cell_->AddBlock(new TParagraphSpace);
+    }
     tok_.SkipBlanks();
     int align = tok_.Sym == symP ? alignOf(tok_.Attributes, justify_) : justify_;
     tok_.ParagraphSpacePending = true;
@@ -587,8 +625,19 @@ bool THtmlParser::sizeStep(bool bigger) {
 
 void THtmlParser::formControl(THtmlSymbol sym, int level) {
     ensureSection(level);
-    TFormControlObj* control =
-        MakeFormControl ? MakeFormControl(sym, doc_, form_, section_.get(), cell_, tok_.Attributes) : nullptr;
+    TFormControlObj* control = nullptr;
+    if (doc_->Controls.size() < kMaxPageControls) {
+        if (MakeFormControl) control = MakeFormControl(sym, doc_, form_, section_.get(), cell_, tok_.Attributes);
+    } else if (!controlsCut_) {
+        // Said once, on a line of its own where the first control left out stands.
+        controlsCut_ = true;
+        const int align = section_->Align;
+        closeSection();
+        openSection(level, align);
+        section_->AppendText(kControlsCutNotice);
+        closeSection();
+        openSection(level, align);
+    }
     if (sym == symSELECT) optionLoop(control);
     else if (sym == symTEXTAREA) textAreaLoop(control);
 }
@@ -688,6 +737,7 @@ void THtmlParser::headingTag(int level) {
     push();
     top().SetNominalSize(*doc_, kHeadingSizes[n >= 1 && n <= 6 ? n : 0]);
     if (n >= 1 && n <= 6) top().SetStyle(top().Style() | fsBold);
+    countPart();
     cell_->AddBlock(new THeadingSpace(n));
     openSection(level, alignOf(tok_.Attributes, justify_));
 }
@@ -695,6 +745,7 @@ void THtmlParser::headingTag(int level) {
 void THtmlParser::endHeading() {
     if (fonts_.size() <= 1) return;
     closeSection();
+    countPart();
     cell_->AddBlock(new THeadingSpace(tok_.HeadingLevel));
     pop();
 }
@@ -717,6 +768,7 @@ void THtmlParser::addressTag(THtmlSymbol sym, int level) {
 }
 
 void THtmlParser::formTag(THtmlSymbol sym) {
+    if (sym == symFORM) countPart();
     form_ = sym == symFORM ? new ThtmlForm(doc_, &tok_.Attributes) : nullptr;
 }
 
@@ -765,6 +817,7 @@ void THtmlParser::preLoop(int level) {
 }
 
 void THtmlParser::openPre(PreRun& run) {
+    countPart();
     section_ = std::make_unique<TPreFormated>(run.level, 1, inLink_ ? &link_ : nullptr, top(), state_);
     section_->Document = doc_;
 }
@@ -871,6 +924,7 @@ void THtmlParser::tableLoop(int level) {
     t.savedJustify = justify_;
     t.outer = cell_;
     closeSection();
+    countPart();
     t.table = std::make_unique<ThtmlTable>(doc_, level, t.outer, justify_, &tok_.Attributes);
     cell_ = nullptr;
 
@@ -907,7 +961,10 @@ void THtmlParser::finishCell(TableBuild& t) {
     if (!cell_) return;
     closeSection();
     if (t.cellObj && cell_ == t.cellObj->Content.get()) {
-        if (!t.row) t.row = std::make_unique<TCellList>();
+        if (!t.row) {
+            countPart();
+            t.row = std::make_unique<TCellList>();
+        }
         t.row->Add(t.cellObj.release());
     }
     t.cellObj.reset();
@@ -939,6 +996,7 @@ void THtmlParser::tableCell(TableBuild& t) {
     const TAttributeList& attrs = tok_.Attributes;
     enterTableCell(t);
     if (!t.row) {
+        countPart();
         t.row = std::make_unique<TCellList>();
         t.rowAlign = 0;
         t.rowVAlign = 1;
@@ -951,6 +1009,7 @@ void THtmlParser::tableCell(TableBuild& t) {
         state_.StyleFlags &= static_cast<TFontStyles>(~fsBold);
     }
     if (const int align = alignCode(attrText(attrs, attrALIGN))) justify_ = align;
+    countPart();
     t.cellObj = std::make_unique<TCellObj>(doc_, &attrs, valignOf(attrs, t.rowVAlign));
     cell_ = t.cellObj->Content.get();
     tok_.SkipBlanks();
@@ -965,6 +1024,7 @@ void THtmlParser::tableRow(TableBuild& t) {
     finishCell(t);
     addRow(t);
     if (tok_.Sym == symTR) {
+        countPart();
         t.row = std::make_unique<TCellList>();
         t.rowAlign = alignCode(attrText(attrs, attrALIGN));
         t.rowVAlign = valignOf(attrs, 1);

@@ -9,6 +9,7 @@
 #include "htmlview/tokenizer/Tokenizer.h"
 #include "htmlview/util/StringList.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,10 +39,21 @@ using TFormControlMaker = std::function<TFormControlObj*(THtmlSymbol tag, TSecti
 constexpr int kMaxNesting = 32;
 // Tables nest at most this deep.
 constexpr int kMaxTableNesting = 16;
-// A page from a file or a buffer is read up to this many bytes (its layout
-// takes a few hundred times as much); a longer one is shown up to here,
-// followed by kPageCutNotice. Line lists are the program's own pages and
-// are read whole.
+// A page makes at most this many parts (sections, line breaks, spaces,
+// rules, tables, rows, cells, forms: each a few hundred bytes once laid
+// out): the input ends at the part that reaches the bound, and
+// kPartsCutNotice follows as kPageCutNotice would.
+constexpr int kMaxPageParts = 250000;
+extern const char* const kPartsCutNotice;
+// A page makes at most this many form controls (each a window of the
+// toolkit's, some tens of kilobytes); the INPUT, SELECT and TEXTAREA tags
+// after them make none, their options and text are skipped, and
+// kControlsCutNotice stands on a line of its own where the first stood.
+constexpr std::size_t kMaxPageControls = 5000;
+extern const char* const kControlsCutNotice;
+// A page is read up to this many bytes (a line list counting one byte for
+// each line's end; its layout takes a few hundred times as much); a longer
+// one is shown up to here, followed by kPageCutNotice.
 constexpr size_t kMaxPageBytes = 2 * 1024 * 1024;
 extern const char* const kPageCutNotice;
 
@@ -62,7 +74,7 @@ public:
     // NAME -> the section holding it); nullptr uses the document's. Bytes are
     // Windows-1252. An unterminated comment raises EParseError from a buffer
     // or line list after what was built is in the document; from a file the
-    // tree built so far is kept and the load completes. A buffer or file past
+    // tree built so far is kept and the load completes. A page past
     // kMaxPageBytes is cut there (a comment the cut leaves open raises
     // nothing).
     void ParseHtmlBuffer(TSectionList& document, TStringList* nameList, const char* buffer, size_t length);
@@ -92,6 +104,8 @@ private:
     bool push();
     void pop();
     void popTo(size_t height);
+    // Counts a part the page makes; the one that reaches kMaxPageParts ends the input.
+    void countPart();
     void openSection(int level, int align);
     void ensureSection(int level);
     void closeSection();
@@ -145,6 +159,9 @@ private:
     int justify_ = 1;
     TInlineState state_;
     ThtmlForm* form_ = nullptr;
+    bool controlsCut_ = false;
+    int parts_ = 0;
+    bool partsCut_ = false;
     int baseFontLevel_ = 3;
     int nesting_ = 0;
     int tableNesting_ = 0;

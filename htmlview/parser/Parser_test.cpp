@@ -79,6 +79,21 @@ TEST_F(ParserTest, OrderedListsNumberFromStartInTheirStyle) {
     EXPECT_EQ(items[4]->NumberMarker(), "A.");
     EXPECT_EQ(items[0]->Level, 1);
     EXPECT_EQ(items[0]->ListType, 1);
+
+    // The number keeps the font the item started in, whatever its text's
+    // first run becomes.
+    doc->Clear();
+    parse("<OL><LI><B>bold</B> item</OL>");
+    arrange(400);
+    std::vector<TCanvas::TextRecord> log;
+    canvas->Log = &log;
+    doc->Paint(*canvas, QRect(0, 0, 400, 100), 0, 0, 400);
+    canvas->Log = nullptr;
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].Text, "1.");
+    EXPECT_EQ(log[0].Style & fsBold, 0);
+    EXPECT_EQ(log[1].Text, "bold");
+    EXPECT_NE(log[1].Style & fsBold, 0);
 }
 
 TEST_F(ParserTest, ListsNestCloseByAnyListEndAndMarkPlainBullets) {

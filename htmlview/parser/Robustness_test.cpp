@@ -117,6 +117,37 @@ TEST_F(ParserTest, DeepNestingIsCappedInParsingAndLayout) {
     }
 }
 
+// Pages of many small parts (under 2 MB, each part a few bytes of markup
+// and a few hundred once laid out) end at the part bound, with a line that
+// says so, and lay out.
+TEST_F(ParserTest, PagesOfManySmallPartsEndAtTheirBound) {
+    const std::string notice =
+        "The rest of this page is not shown: a page may have at most 250000 paragraphs, lines, table rows and cells.";
+    const auto lastText = [this] {
+        const auto all = texts();
+        return all.empty() ? std::string() : all.back()->Buff.substr(0, 200);
+    };
+    for (const char* part : {"<BR>x", "<P>x", "<LI>x"}) {
+        doc->Clear();
+        parse("<UL>" + repeat(part, kMaxPageParts));
+        EXPECT_EQ(lastText(), notice) << part;
+        EXPECT_LE(doc->Count(), kMaxPageParts + 8) << part;
+        EXPECT_GT(doc->Count(), kMaxPageParts / 3) << part;
+        arrange(600);
+    }
+    // Table rows and cells count: a row of three cells and their text is seven parts.
+    doc->Clear();
+    parse("<TABLE>" + repeat("<TR><TD>x<TD>y<TD>z", kMaxPageParts / 4));
+    ASSERT_NE(table(), nullptr);
+    EXPECT_EQ(table()->Rows.Count(), kMaxPageParts / 7);
+    EXPECT_EQ(lastText(), notice);
+    arrange(600);
+    // Under the bound, the page is whole.
+    doc->Clear();
+    parse(repeat("<BR>x", kMaxPageParts / 2) + "end");
+    EXPECT_EQ(lastText(), "xend");
+}
+
 TEST_F(ParserTest, RandomMarkupNeverBreaksParsingLayoutOrPainting) {
     const std::vector<std::string> pieces = {
         "<P>", "</P>", "<P ALIGN=center>", "<BR>", "<BR CLEAR=all>", "<B>", "</B>", "<I>", "</I>", "<U>", "<SUB>",

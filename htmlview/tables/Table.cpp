@@ -19,8 +19,10 @@ namespace htmlview {
 namespace {
 const char* const kTooManyColumns = "Table has too many Columns";
 
-TCellObj* makeFiller(TSectionList* document, int spanRows) {
-    auto* f = new TCellObj(document, nullptr, 0);
+// Layout writes a filler's sizes like any cell's, but nothing reads them:
+// fillers have no content, so one object may take many places.
+std::unique_ptr<TCellObj> makeFiller(int spanRows) {
+    auto f = std::make_unique<TCellObj>(nullptr, nullptr, 0);
     f->Content.reset();
     f->SpanCols = 0;
     f->SpanRows = spanRows;
@@ -47,6 +49,17 @@ void growInProportion(TColumnArray& arr, int from, int span, int shortfall) {
     }
 }
 }  // namespace
+
+TCellObj* TCellList::Add(TCellObj* cell) {
+    cells_.emplace_back(cell);
+    places_.push_back(cell);
+    return cell;
+}
+
+void TCellList::InsertFiller(int index, TCellObj* filler) {
+    assert(!filler->Content && index >= 0 && index <= Count());
+    places_.insert(places_.begin() + index, filler);
+}
 
 void TCellList::SetAttributes(const TAttributeList& attributes) {
     const TAttribute* a = attributes.Find(attrBGCOLOR);
@@ -143,11 +156,14 @@ void ThtmlTable::Initialize() {
                 cell->Content->HasBackColor = true;
                 cell->Content->BackColor = BackColor;
             }
-            for (int k = 1; k < cell->SpanCols; ++k) row.Insert(i + 1, makeFiller(Document, cell->SpanRows));
+            if (cell->SpanCols < 2) continue;
+            TCellObj* beside = besideFillers_.Add(makeFiller(cell->SpanRows));
+            for (int k = 1; k < cell->SpanCols; ++k) row.InsertFiller(i + 1, beside);
         }
         NumCols = std::max(NumCols, row.Count());
     }
     const int rowCount = Rows.Count();
+    belowFiller_ = makeFiller(0);
     for (int i = 0; i < NumCols; ++i) {
         for (int j = 0; j < rowCount; ++j) {
             TCellList& row = *Rows[j];
@@ -156,8 +172,8 @@ void ThtmlTable::Initialize() {
             cell->SpanRows = std::min(cell->SpanRows, rowCount - j);
             for (int k = 1; k < cell->SpanRows; ++k) {
                 TCellList& below = *Rows[j + k];
-                while (below.Count() < i) below.Add(makeFiller(Document, 0));
-                below.Insert(i, makeFiller(Document, 0));
+                while (below.Count() < i) below.InsertFiller(below.Count(), belowFiller_.get());
+                below.InsertFiller(i, belowFiller_.get());
                 if (below.Count() > kMaxTableColumns) throw EProcessError(kTooManyColumns);
                 NumCols = std::max(NumCols, below.Count());
             }

@@ -18,16 +18,34 @@ namespace htmlview {
 constexpr int kMaxTableColumns = 30;
 using TColumnArray = std::array<int, kMaxTableColumns + 1>;
 
-// One table row; owns its cells (span fillers have no content).
-class TCellList : public TFreeList<TCellObj> {
+// One table row: the places of the grid, each a cell the row owns or a span
+// filler (no content) the table owns. A filler is one object for every
+// place it takes, so a grid of spans over 500,000 rows holds a pointer per
+// place, not a cell.
+class TCellList {
 public:
+    TCellList() = default;
+    TCellList(const TCellList&) = delete;
+    TCellList& operator=(const TCellList&) = delete;
+
     int RowHeight = 0;
     int SpanHeight = 0;  // the tallest cell that starts in the row, with its row span
     bool HasBackColor = false;
     TColor BackColor = 0;
 
+    int Count() const { return static_cast<int>(places_.size()); }
+    TCellObj* operator[](int i) const { return places_[static_cast<size_t>(i)]; }
+    // Takes ownership of a cell, at the end.
+    TCellObj* Add(TCellObj* cell);
+    // A filler the row does not own, at Index (0 ... Count()).
+    void InsertFiller(int index, TCellObj* filler);
+
     // TR's attributes: BGCOLOR only.
     void SetAttributes(const TAttributeList& attributes);
+
+private:
+    std::vector<TCellObj*> places_;
+    std::vector<std::unique_ptr<TCellObj>> cells_;  // the row's own, in order
 };
 
 class ThtmlTable : public TSectionBase {
@@ -135,6 +153,10 @@ private:
     bool visitCells(F&& f);
 
     int maxRowSpan_ = 1;  // the longest row span, known after Initialize
+    // Fillers: one for the places below a cell's first row, one per cell
+    // spanning columns for the places beside it (with that cell's row span).
+    std::unique_ptr<TCellObj> belowFiller_;
+    TFreeList<TCellObj> besideFillers_;
 };
 
 }  // namespace htmlview

@@ -23,6 +23,7 @@ THtmlTokenizer::~THtmlTokenizer() {
 const char* const THtmlTokenizer::kOpenCommentMessage = "Open Comment at End of HTML File";
 
 void THtmlTokenizer::Reset() {
+    ended_ = false;
     OpenCommentAtEnd = false;
     pendingChar_ = 0;
     RawScript = false;
@@ -60,7 +61,14 @@ void THtmlTokenizer::SetFile(const std::string& fileName) {
     sourceKind_ = TSourceKind::TextFile;
 }
 
+void THtmlTokenizer::EndInput() {
+    ended_ = true;
+    pendingChar_ = 0;
+    RawChar = UpChar = kEndOfInput;
+}
+
 char THtmlTokenizer::ReadRawChar() {
+    if (ended_) return kEndOfInput;
     switch (sourceKind_) {
         case TSourceKind::TextFile: {
             if (!file_) return kEndOfInput;

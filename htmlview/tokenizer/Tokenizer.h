@@ -51,6 +51,9 @@ public:
     void SetStrings(const std::vector<std::string>* lines);
     void SetFile(const std::string& fileName);  // EInOutError when it cannot be opened
     void Reset();
+    // What is left of the source is not read: the input ends here, as if the
+    // source did (a bound of the page was reached).
+    void EndInput();
 
     QWidget* Viewer = nullptr;
     TIncludeType OnInclude;
@@ -115,6 +118,7 @@ private:
     std::string fileName_;
     char pendingChar_ = 0;
     bool inComment_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace htmlview

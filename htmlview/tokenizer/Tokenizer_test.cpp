@@ -266,6 +266,26 @@ TEST(Tokenizer, TextAreaAndScriptModes) {
                                      {"LineEnd", ""}, {"UnknownTag", "<"}, {"Text", "!-- c -->"}}));
 }
 
+// A bound of the page ends the input where it stands: whatever reads on,
+// token or character, meets its end, until a new source is set.
+TEST(Tokenizer, AnEndedInputStaysEnded) {
+    THtmlTokenizer t;
+    const std::string s = "<B>bold<I>rest";
+    t.SetBuffer(s.data(), s.size());
+    t.ReadCharSkipComments();
+    t.ReadNextToken();
+    EXPECT_EQ(t.Sym, symB);
+    t.EndInput();
+    for (int i = 0; i < 3; ++i) {
+        t.ReadNextToken();
+        EXPECT_EQ(t.Sym, symEndOfInput);
+        t.ReadChar();
+        EXPECT_EQ(t.RawChar, kEndOfInput);
+    }
+    t.SetBuffer(s.data(), s.size());
+    EXPECT_EQ(tokens(t).size(), 4u);
+}
+
 TEST(Tokenizer, ParagraphSpacePendingClears) {
     THtmlTokenizer t;
     std::string s = "<b><br>";

@@ -143,28 +143,42 @@ int TDataSet::RecNo() {
     return DoRecNo();
 }
 
-std::vector<TRecord> TDataSet::RecordsContaining(const std::string& fieldName, const std::string& text) {
+int TDataSet::RecordsContaining(const std::string& fieldName, const std::string& text,
+                                const std::function<bool(const TRecord&)>& take) {
     CheckBrowseMode();
     const int index = FieldByName(fieldName).Index();
-    if (text.empty() || !hasRecord_) return {};
-    return DoRecordsContaining(index, text);
+    if (text.empty() || !hasRecord_) return 0;
+    return DoRecordsContaining(index, text, take);
 }
 
-std::vector<TRecord> TDataSet::DoRecordsContaining(int fieldIndex, const std::string& text) {
-    constexpr int kBatch = 512;
+std::vector<TRecord> TDataSet::RecordsContaining(const std::string& fieldName, const std::string& text) {
     std::vector<TRecord> found;
+    RecordsContaining(fieldName, text, [&found](const TRecord& r) {
+        found.push_back(r);
+        return true;
+    });
+    return found;
+}
+
+int TDataSet::DoRecordsContaining(int fieldIndex, const std::string& text,
+                                  const std::function<bool(const TRecord&)>& take) {
+    constexpr int kBatch = 512;
+    int count = 0;
+    bool taking = true;
     TRecord rec;
-    if (!DoFirst(rec)) return found;
+    if (!DoFirst(rec)) return count;
     // The scan moves below the dataset; the dataset's own record stays current.
     for (;;) {
         const std::vector<TRecord> batch = DoPeek(0, kBatch);
         for (const TRecord& r : batch) {
             const auto* s = fieldIndex < static_cast<int>(r.size()) ? std::get_if<std::string>(&r[static_cast<size_t>(fieldIndex)]) : nullptr;
-            if (s && s->find(text) != std::string::npos) found.push_back(r);
+            if (!s || s->find(text) == std::string::npos) continue;
+            ++count;
+            if (taking) taking = take(r);
         }
         if (static_cast<int>(batch.size()) < kBatch || DoMove(kBatch, rec) < kBatch) break;
     }
-    return found;
+    return count;
 }
 
 TGridPosition TDataSet::GridPosition(int window) {

@@ -86,8 +86,14 @@ public:
     // Records around the current one without moving (offset 0 = current),
     // for grids; fewer when the dataset ends.
     std::vector<TRecord> PeekRows(int offset, int count);
-    // Every record whose text field contains `text` (case-sensitive; an
-    // empty text matches nothing), in the dataset's order, without moving.
+    // Hands `take` each record whose text field contains `text`
+    // (case-sensitive; an empty text matches nothing), in the dataset's
+    // order, without moving, until `take` returns false; returns how many
+    // records match in all. A table reads only the field of the matches
+    // past the stop, so a caller showing a few pays little for the rest.
+    int RecordsContaining(const std::string& fieldName, const std::string& text,
+                          const std::function<bool(const TRecord&)>& take);
+    // Every such record.
     std::vector<TRecord> RecordsContaining(const std::string& fieldName, const std::string& text);
 
     int AddDataLink(std::function<void(TDataSet&)> changed);
@@ -125,8 +131,10 @@ protected:
     // Default: exact, from DoRecordCount and DoRecNo.
     virtual TGridPosition DoGridPosition(int window);
     virtual std::vector<TRecord> DoPeek(int offset, int count) = 0;
-    // Default: reads every record from the first, a batch at a time.
-    virtual std::vector<TRecord> DoRecordsContaining(int fieldIndex, const std::string& text);
+    // As RecordsContaining. Default: reads every record from the first, a
+    // batch at a time.
+    virtual int DoRecordsContaining(int fieldIndex, const std::string& text,
+                                    const std::function<bool(const TRecord&)>& take);
     virtual bool CanModify() const { return false; }
     // Writes a new record; out becomes the written record, now current.
     virtual void DoInsertRecord(const TRecord& record, TRecord& out);

@@ -160,6 +160,14 @@ TEST_F(IndexFixture, RecordsContainingMatchesBytesInKeyOrderWithoutMoving) {
     EXPECT_TRUE(t.RecordsContaining("Codigo", "p1121").empty());  // case counts, unlike the key order
     EXPECT_TRUE(t.RecordsContaining("Codigo", "").empty());
     EXPECT_EQ(t.FieldByName("Codigo").AsString(), current);
+    // A caller that takes the first three is handed no more, and told how many there are.
+    std::vector<std::string> taken;
+    const auto firstThree = [&taken](const TRecord& r) {
+        taken.push_back(std::get<std::string>(r[0]));
+        return taken.size() < 3;
+    };
+    EXPECT_EQ(t.RecordsContaining("Codigo", "121", firstThree), 11);
+    EXPECT_EQ(taken, (std::vector<std::string>{"P1121", "P1210", "P1211"}));
 
     // A query finds the same rows by reading them all.
     TQuery q;
@@ -168,6 +176,9 @@ TEST_F(IndexFixture, RecordsContainingMatchesBytesInKeyOrderWithoutMoving) {
     q.Open();
     q.MoveBy(5);
     EXPECT_EQ(codes(q.RecordsContaining("Codigo", "121")), codes(found));
+    taken.clear();
+    EXPECT_EQ(q.RecordsContaining("Codigo", "121", firstThree), 11);
+    EXPECT_EQ(taken, (std::vector<std::string>{"P1121", "P1210", "P1211"}));
     // The search leaves the query's record, its neighbours and the next one as they were.
     EXPECT_EQ(q.FieldByName("Codigo").AsString(), current);
     EXPECT_EQ(codes(q.PeekRows(-1, 3)), codes(t.PeekRows(-1, 3)));

@@ -159,17 +159,21 @@ public:
         return moved;
     }
 
-    // Every row whose text field holds text, in the result's order; the
-    // position stays where the dataset's record is.
-    std::vector<TRecord> RowsContaining(int fieldIndex, const std::string& text) {
-        std::vector<TRecord> found;
+    // Each row whose text field holds text, in the result's order, to
+    // `take` until it says no more; how many there are. The position stays
+    // where the dataset's record is.
+    int RowsContaining(int fieldIndex, const std::string& text, const std::function<bool(const TRecord&)>& take) {
+        int count = 0;
+        bool taking = true;
         for (int i = 0; Holds(i); ++i) {
             const TRecord& r = Row(i);
             const auto f = static_cast<size_t>(fieldIndex);
             const auto* s = f < r.size() ? std::get_if<std::string>(&r[f]) : nullptr;
-            if (s && s->find(text) != std::string::npos) found.push_back(r);
+            if (!s || s->find(text) == std::string::npos) continue;
+            ++count;
+            if (taking) taking = take(r);
         }
-        return found;
+        return count;
     }
 
     int Count() {
@@ -414,8 +418,9 @@ int TQuery::DoMoveCurrent(int distance, TRecord& current, TRecord&) { return cur
 int TQuery::DoRecordCount() { return cursor_->Count(); }
 int TQuery::DoRecNo() { return cursor_->RecNo(); }
 std::vector<TRecord> TQuery::DoPeek(int offset, int count) { return cursor_->Peek(offset, count); }
-std::vector<TRecord> TQuery::DoRecordsContaining(int fieldIndex, const std::string& text) {
-    return cursor_->RowsContaining(fieldIndex, text);
+int TQuery::DoRecordsContaining(int fieldIndex, const std::string& text,
+                                const std::function<bool(const TRecord&)>& take) {
+    return cursor_->RowsContaining(fieldIndex, text, take);
 }
 
 }  // namespace platform

@@ -33,7 +33,8 @@ protected:
     int DoRecordCount() override;
     int DoRecNo() override;
     std::vector<TRecord> DoPeek(int offset, int count) override;
-    std::vector<TRecord> DoRecordsContaining(int fieldIndex, const std::string& text) override;
+    int DoRecordsContaining(int fieldIndex, const std::string& text,
+                            const std::function<bool(const TRecord&)>& take) override;
 
 private:
     std::unique_ptr<QueryCursor> cursor_;

@@ -51,8 +51,9 @@ int TTable::DoRecordCount() { return file_->Count(); }
 int TTable::DoRecNo() { return file_->RecNo(); }
 TGridPosition TTable::DoGridPosition(int window) { return file_->GridPosition(window); }
 std::vector<TRecord> TTable::DoPeek(int offset, int count) { return file_->Peek(offset, count); }
-std::vector<TRecord> TTable::DoRecordsContaining(int fieldIndex, const std::string& text) {
-    return file_->RowsContaining(fieldIndex, text);
+int TTable::DoRecordsContaining(int fieldIndex, const std::string& text,
+                                const std::function<bool(const TRecord&)>& take) {
+    return file_->RowsContaining(fieldIndex, text, take);
 }
 void TTable::DoInsertRecord(const TRecord& record, TRecord& out) { file_->Insert(record, out); }
 void TTable::DoUpdateRecord(const TRecord& original, const TRecord& record, TRecord& out) {

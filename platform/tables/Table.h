@@ -78,7 +78,8 @@ protected:
     int DoRecNo() override;
     TGridPosition DoGridPosition(int window) override;
     std::vector<TRecord> DoPeek(int offset, int count) override;
-    std::vector<TRecord> DoRecordsContaining(int fieldIndex, const std::string& text) override;
+    int DoRecordsContaining(int fieldIndex, const std::string& text,
+                            const std::function<bool(const TRecord&)>& take) override;
     bool CanModify() const override { return !ReadOnly; }
     void DoInsertRecord(const TRecord& record, TRecord& out) override;
     void DoUpdateRecord(const TRecord& original, const TRecord& record, TRecord& out) override;

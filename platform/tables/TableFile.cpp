@@ -724,7 +724,8 @@ std::vector<TRecord> TableFile::Peek(int offset, int count) {
     return rows;
 }
 
-std::vector<TRecord> TableFile::RowsContaining(int fieldIndex, const std::string& text) {
+int TableFile::RowsContaining(int fieldIndex, const std::string& text,
+                              const std::function<bool(const TRecord&)>& take) {
     assert(fieldIndex >= 0 && fieldIndex < static_cast<int>(schema_.Fields.size()));
     sqlite::ReadTransaction reading(db_);
     std::vector<std::int64_t> rowids;
@@ -738,16 +739,14 @@ std::vector<TRecord> TableFile::RowsContaining(int fieldIndex, const std::string
         s.Bind(1, text);
         while (s.Step()) rowids.push_back(s.ColumnInt(0));
     }
-    std::vector<TRecord> rows;
-    rows.reserve(rowids.size());
     const auto readKept = Prepared(Select() + "WHERE rowid = ?");
     Statement& read = *readKept;
     for (std::int64_t rowid : rowids) {
         ResetGuard g(read);
         read.Bind(1, rowid);
-        if (read.Step()) rows.push_back(ReadRow(read, nullptr));
+        if (read.Step() && !take(ReadRow(read, nullptr))) break;
     }
-    return rows;
+    return static_cast<int>(rowids.size());
 }
 
 bool TableFile::FindKey(const std::vector<TValue>& values, TRecord& out) {

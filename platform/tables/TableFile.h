@@ -5,6 +5,7 @@
 #include "platform/tables/FieldDefs.h"
 #include "platform/tables/Sqlite.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,10 +33,11 @@ public:
     int RecNo();  // exact
     TGridPosition GridPosition(int window);
     std::vector<TRecord> Peek(int offset, int count);
-    // Records whose text field holds text (case-sensitive), in key order;
-    // the match reads only that field and the row id, then the matching
-    // records are read whole. The position does not change.
-    std::vector<TRecord> RowsContaining(int fieldIndex, const std::string& text);
+    // Records whose text field holds text (case-sensitive), in key order,
+    // to `take` until it says no more; how many there are. The match reads
+    // only that field and the row id, then the records taken are read
+    // whole, one at a time. The position does not change.
+    int RowsContaining(int fieldIndex, const std::string& text, const std::function<bool(const TRecord&)>& take);
     bool FindKey(const std::vector<TValue>& values, TRecord& out);
     bool FindNearest(const std::vector<TValue>& values, TRecord& out);
     void Insert(const TRecord& record, TRecord& out);

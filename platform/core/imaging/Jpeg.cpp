@@ -32,6 +32,10 @@ extern "C" void OnMessage(j_common_ptr) {}
 struct Progress {
     jpeg_progress_mgr pub;
     long long coefficientBytes = 0;  // one scan's pass; 0 for a single-scan picture
+    long long passBytes = 0;         // one pass over the coefficients, for any picture
+    long long workLeft = std::numeric_limits<long long>::max();  // what the caller's work budget allows
+    long long scansSeen = 0;         // scans the decode has begun
+    bool workRefused = false;        // ended for want of the caller's work budget
 };
 static_assert(std::is_standard_layout_v<Progress>, "libjpeg hands back the address of its first member");
 
@@ -40,14 +44,20 @@ static_assert(std::is_standard_layout_v<Progress>, "libjpeg hands back the addre
 extern "C" void OnProgress(j_common_ptr cinfo) {
     if (cinfo->is_decompressor == 0) return;
     const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    const auto* progress = reinterpret_cast<const Progress*>(cinfo->progress);
+    auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
     const long long scans = d->input_scan_number;
+    progress->scansSeen = std::max(progress->scansSeen, scans);
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (scans > kMaxJpegScans) {
         std::snprintf(err->message, sizeof err->message, "Picture has more than %d scans", kMaxJpegScans);
     } else if (scans * progress->coefficientBytes > kMaxJpegScanBytes) {
         std::snprintf(err->message, sizeof err->message, "Picture has more scans than its size allows (%lld of %u x %u)",
                       scans, d->image_width, d->image_height);
+    } else if (scans * progress->passBytes > progress->workLeft) {
+        progress->workRefused = true;
+        std::snprintf(err->message, sizeof err->message,
+                      "Picture needs more decoding than is left for its page (%lld scans of %u x %u)", scans,
+                      d->image_width, d->image_height);
     } else {
         return;
     }
@@ -60,6 +70,7 @@ struct Request {
     bool grey = false;
     bool headerOnly = false;
     long long maxPixels = std::numeric_limits<long long>::max();
+    TJpegWork* work = nullptr;
 };
 
 // The coefficients a multi-scan decode keeps: 64 a block of every component.
@@ -84,8 +95,10 @@ bool Decode(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned cha
     header->Height = static_cast<int>(cinfo->image_height);
     header->Greyscale = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     header->MultiScan = jpeg_has_multiple_scans(cinfo) != 0;
-    header->CoefficientBytes = header->MultiScan ? coefficientBytes(cinfo) : 0;
-    reinterpret_cast<Progress*>(cinfo->progress)->coefficientBytes = header->CoefficientBytes;
+    auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+    progress->passBytes = coefficientBytes(cinfo);
+    header->CoefficientBytes = header->MultiScan ? progress->passBytes : 0;
+    progress->coefficientBytes = header->CoefficientBytes;
     if (req->headerOnly) return true;
     // Every bound is settled here, from the header, before memory is taken.
     const int denom = JpegScaleFor(header->Width, header->Height, req->showW, req->showH);
@@ -94,6 +107,13 @@ bool Decode(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned cha
         err->overBound = true;
         std::snprintf(err->message, sizeof err->message, "Picture too large (%d x %d%s)", header->Width,
                       header->Height, header->MultiScan ? " in several scans" : "");
+        return false;
+    }
+    if (progress->passBytes > progress->workLeft) {
+        progress->workRefused = true;
+        err->overBound = true;
+        std::snprintf(err->message, sizeof err->message, "Picture needs more decoding than is left for its page (%d x %d)",
+                      header->Width, header->Height);
         return false;
     }
     cinfo->scale_num = 1;
@@ -157,6 +177,7 @@ bool Run(const void* data, std::size_t size, const Request& req, TJpegHeader& he
     err.pub.error_exit = OnError;
     err.pub.output_message = OnMessage;
     progress.pub.progress_monitor = OnProgress;
+    if (req.work) progress.workLeft = req.work->Left();
     bool ok = false;
     if (!setjmp(err.jump)) {
         jpeg_create_decompress(&cinfo);
@@ -165,6 +186,11 @@ bool Run(const void* data, std::size_t size, const Request& req, TJpegHeader& he
                     static_cast<unsigned long>(size), &req, &header, &image);
     }
     jpeg_destroy_decompress(&cinfo);
+    // Whatever the outcome, the passes made were work done.
+    if (req.work) {
+        req.work->Charge(progress.scansSeen * progress.passBytes);
+        if (progress.workRefused) req.work->CountRefusal();
+    }
     if (!ok) {
         error = err.message;
         overBound = err.overBound;
@@ -202,9 +228,10 @@ bool ReadJpegHeader(const void* data, std::size_t size, TJpegHeader& header, std
 }
 
 QImage DecodeJpeg(const void* data, std::size_t size, std::string& error, int showWidth, int showHeight,
-                  bool grey, long long maxPixels, bool* overBound) {
+                  bool grey, long long maxPixels, bool* overBound, TJpegWork* work) {
     Request req;
     req.maxPixels = maxPixels;
+    req.work = work;
     req.showW = std::max(0, showWidth);
     req.showH = std::max(0, showHeight);
     req.grey = grey;

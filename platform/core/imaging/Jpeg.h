@@ -10,8 +10,10 @@
 // kMaxJpegScans, or earlier at the scan that takes the passes over its
 // coefficients past kMaxJpegScanBytes (Huffman and arithmetic scans alike:
 // an empty scan costs a full pass). Every size bound is decided from the
-// header before any pixel memory is taken. Bad data never ends the program: libjpeg's errors come
-// back as a message.
+// header before any pixel memory is taken. A caller decoding many pictures
+// for one showing (a page, a window) gives them one TJpegWork, so that
+// pictures each under the caps cannot add up to minutes. Bad data never
+// ends the program: libjpeg's errors come back as a message.
 #include <QImage>
 #include <cstddef>
 #include <limits>
@@ -31,6 +33,38 @@ constexpr int kMaxJpegScans = 100;
 // the biggest picture allowed, many more of a small one.
 constexpr long long kMaxJpegScanBytes = 12 * kMaxCoefficientBytes;
 
+// The decoding work of the pictures of one showing: the coefficient bytes
+// their decodes pass over (a picture in one scan passes over its own once,
+// one in several scans once a scan, the scan a decode ends in counting
+// whole). Two pictures at the scan cap.
+constexpr long long kMaxJpegShowingWork = 2 * kMaxJpegScanBytes;
+
+// What the decodes of one showing have passed over. Every decode given it is
+// charged its passes, refused and damaged ones included; one whose single
+// pass does not fit what is left is refused from its header, and one that
+// would pass it ends at that scan.
+class TJpegWork {
+public:
+    explicit TJpegWork(long long limit = kMaxJpegShowingWork) : limit_(limit) {}
+    long long Limit() const { return limit_; }
+    long long Used() const { return used_; }
+    long long Left() const { return used_ >= limit_ ? 0 : limit_ - used_; }
+    void Charge(long long bytes) { used_ += bytes; }
+    // Decodes refused for want of what is left (not by a bound of their own).
+    int Refusals() const { return refusals_; }
+    void CountRefusal() { ++refusals_; }
+    // A new showing: nothing charged.
+    void Reset() {
+        used_ = 0;
+        refusals_ = 0;
+    }
+
+private:
+    long long limit_;
+    long long used_ = 0;
+    int refusals_ = 0;
+};
+
 struct TJpegHeader {
     int Width = 0, Height = 0;
     bool Greyscale = false;
@@ -47,10 +81,11 @@ bool ReadJpegHeader(const void* data, std::size_t size, TJpegHeader& header, std
 // a picture whose decoded size would hold more pixels (or, stored in several
 // scans, whose full size would) is refused before decoding. A null image
 // with Error set on failure; OverBound, when given, tells a picture refused
-// by one of the bounds above from data that is damaged or no JPEG.
+// by one of the bounds above (or by Work) from data that is damaged or no
+// JPEG. Work, when given, is charged and bounds the decode as its own says.
 QImage DecodeJpeg(const void* data, std::size_t size, std::string& error, int showWidth = 0, int showHeight = 0,
                   bool grey = false, long long maxPixels = std::numeric_limits<long long>::max(),
-                  bool* overBound = nullptr);
+                  bool* overBound = nullptr, TJpegWork* work = nullptr);
 
 // The pixels a decode of the picture holds at once: its size at the scale
 // libjpeg decodes it at (ShowW/ShowH as for DecodeJpeg), or its full size

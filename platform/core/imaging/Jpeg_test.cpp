@@ -117,6 +117,54 @@ TEST(Jpeg, ProgressivePicturesAreBoundedBeforeTheyAreDecoded) {
     EXPECT_EQ(img.size(), QSize(2048, 2048));
 }
 
+// The pictures of one showing share one work budget, charged by every
+// decode, refused ones included: once pictures have spent it, one that
+// would fit alone is refused from its header until the budget starts anew.
+TEST(Jpeg, AShowingsDecodesShareOneWorkBudget) {
+    const std::string ninetyNine = ArithmeticEmptyScans(1024, 1024, 99);
+    const std::string sixteen = ArithmeticEmptyScans(1024, 1024, 16);
+    const std::string looping = WithRepeatedLastScan(JpegOfColour(Qt::red, 64, 48, false, true), kMaxJpegScans);
+    std::string error;
+    TJpegHeader h, l;
+    ASSERT_TRUE(ReadJpegHeader(ninetyNine.data(), ninetyNine.size(), h, error)) << error;
+    ASSERT_TRUE(ReadJpegHeader(looping.data(), looping.size(), l, error)) << error;
+    const long long pass = h.CoefficientBytes;
+    TJpegWork work(20 * pass);
+    bool overBound = false;
+    const auto decode = [&](const std::string& jpeg) {
+        return DecodeJpeg(jpeg.data(), jpeg.size(), error, 0, 0, false, kMaxPicturePixels, &overBound, &work);
+    };
+    // Its own cap ends the first at its 101st scan, which counts whole.
+    EXPECT_TRUE(decode(looping).isNull());
+    EXPECT_EQ(error, "Picture has more than 100 scans");
+    EXPECT_EQ(work.Used(), 101 * l.CoefficientBytes);
+    EXPECT_EQ(work.Refusals(), 0);
+    // The second ends where the showing's work runs out.
+    EXPECT_TRUE(decode(ninetyNine).isNull());
+    EXPECT_TRUE(overBound);
+    EXPECT_EQ(error, "Picture needs more decoding than is left for its page (20 scans of 1024 x 1024)");
+    EXPECT_EQ(work.Used(), 101 * l.CoefficientBytes + 20 * pass);
+    EXPECT_EQ(work.Left(), 0);
+    EXPECT_EQ(work.Refusals(), 1);
+    // Nothing is left: even a small picture is refused before it is decoded.
+    const std::string small = JpegOfColour(Qt::red, 40, 30);
+    for (const std::string* picture : {&sixteen, &small}) {
+        EXPECT_TRUE(decode(*picture).isNull());
+        EXPECT_TRUE(overBound);
+    }
+    EXPECT_EQ(error, "Picture needs more decoding than is left for its page (40 x 30)");
+    EXPECT_EQ(work.Refusals(), 3);
+    // A new showing: the picture that fits alone decodes, and is charged its scans.
+    work.Reset();
+    ASSERT_EQ(decode(sixteen).size(), QSize(1024, 1024)) << error;
+    EXPECT_EQ(work.Used(), 16 * pass);
+    EXPECT_EQ(decode(small).size(), QSize(40, 30));
+    EXPECT_GT(work.Used(), 16 * pass);
+    EXPECT_EQ(work.Refusals(), 0);
+    // A page's budget holds two pictures at the scan cap.
+    EXPECT_EQ(kMaxJpegShowingWork, 2 * kMaxJpegScanBytes);
+}
+
 // A caller's pixel budget is met from the header: the decoded size must fit,
 // and for a progressive picture its full size too.
 TEST(Jpeg, APixelBudgetRefusesFromTheHeader) {
