@@ -454,9 +454,8 @@ TRecord TableFile::ReadRow(Statement& s, std::int64_t* rowid) const {
         const auto type = schema_.Fields[i].DataType;
         if (type == TFieldType::ftFloat) {
             if (auto* t = std::get_if<std::string>(&v)) {
-                char* end = nullptr;
-                double d = std::strtod(t->c_str(), &end);
-                v = (end && *end == '\0' && !t->empty()) ? TValue(d) : TValue(std::monostate{});
+                const std::optional<double> d = ParseDecimal(*t);
+                v = d ? TValue(*d) : TValue(std::monostate{});
             }
         }
         r.push_back(std::move(v));
