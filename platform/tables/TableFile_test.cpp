@@ -111,6 +111,48 @@ TEST_F(ForeignFiles, RowsOutOfOrderInTheFileEndAWalkAsDamage) {
     EXPECT_THAT(error, HasSubstr(kDamaged));
 }
 
+// A file whose primary index holds keys its records do not: the index,
+// built for four texts, had its first and last entries turned into the
+// numbers 1 and 2, so it no longer runs in order (1, 'x', 'y', 2) and its
+// ends look like the numbers the key field wants. Every seek onwards from
+// 1 finds 'x', whose position as a number (none, so 0) lies before 1: a
+// walk went from one record to the other for ever.
+TEST_F(ForeignFiles, AnIndexOutOfOrderEndsAWalkAsDamageNamingTheFile) {
+    HandMade(File("Index.db"), "(0, 'N', 'N', 0, 0), (1, 'Uso', 'A', 10, NULL)",
+             "CREATE TABLE records(N FLOAT NOT NULL DEFAULT 0, Uso VARCHAR(10), PRIMARY KEY (N));"
+             "INSERT INTO records(rowid, N, Uso) VALUES (1, 'a', 'one'), (2, 'x', 'two'), (3, 'y', 'three'), "
+             "(4, 'z', 'four');");
+    std::string bytes;
+    {
+        std::ifstream in(File("Index.db"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Index cells (header size, key type, row id type; key; row id), then the records' own cells.
+    const std::pair<std::string, std::string> patches[] = {
+        {std::string("\x03\x0f\x09" "a", 4), std::string("\x03\x01\x09\x01", 4)},
+        {std::string("\x03\x0f\x01" "z\x04", 5), std::string("\x03\x01\x01\x02\x04", 5)},
+        {std::string("\x03\x0f\x13" "aone", 7), std::string("\x03\x01\x13\x01one", 7)},
+        {std::string("\x03\x0f\x15" "zfour", 8), std::string("\x03\x01\x15\x02" "four", 8)},
+    };
+    for (const auto& [from, to] : patches) {
+        const auto at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(bytes.find(from, at + 1), std::string::npos);
+        bytes.replace(at, from.size(), to);
+    }
+    std::ofstream(File("Index.db"), std::ios::binary | std::ios::trunc) << bytes;
+
+    ASSERT_EQ(OpenError("Index.db"), "(no error)");
+    EXPECT_EQ(t.RecordCount(), 4);
+    std::vector<std::string> seen;
+    const std::string error = ErrorOf([&] {
+        for (t.First(); !t.Eof() && seen.size() <= 20; t.Next()) seen.push_back(t.FieldByName("Uso").AsString());
+    });
+    EXPECT_THAT(error, HasSubstr(kDamaged));
+    EXPECT_THAT(error, HasSubstr(File("Index.db").string()));
+    EXPECT_LE(seen.size(), 4u);
+}
+
 TEST_F(ForeignFiles, KeysOfAnotherTypeAreNormalisedSoMovingReachesTheEnd) {
     // A text key holding a blob, a number and a null.
     HandMade(File("Blob.db"), "(0, 'Id', 'A', 10, 0), (1, 'Uso', 'A', 10, NULL)",
