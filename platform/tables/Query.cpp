@@ -39,10 +39,10 @@ TFieldDef DefFromDecl(const std::string& name, const std::string& decl) {
     const std::string d = AsciiUpper(decl);
     if (d.rfind("VARCHAR(", 0) == 0) {
         f.DataType = TFieldType::ftString;
-        // The width up to ")"; none (0) when it is no number an int holds.
+        // None (0) when the width is no number an int holds.
         int width = 0;
-        const auto [end, ec] = std::from_chars(d.data() + 8, d.data() + d.size(), width);
-        f.Size = ec == std::errc() && *end == ')' ? width : 0;
+        std::from_chars(d.data() + 8, d.data() + d.size(), width);
+        f.Size = width;
     } else if (d == "FLOAT") {
         f.DataType = TFieldType::ftFloat;
     } else if (d == "BLOB") {

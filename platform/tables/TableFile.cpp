@@ -928,7 +928,6 @@ bool TableFile::Delete(const TRecord& original, TRecord& out) {
 
 bool TableFile::Resync(TRecord& out) {
     NoteOutsideChanges();
-    StartWalk(true);
     recNo_ = 0;
     recNoExact_ = false;
     if (keyIndex_.empty()) {
