@@ -251,13 +251,14 @@ void RecuperaBackupGeral(TModuloDeDados& m, const std::string& Dir) {
     backup.ReadOnly = true;  // a restore never changes the backup
     const std::pair<const char*, void (*)(TModuloDeDados&)> parts[] = {{"Reparos.db", MergeRepairs},
                                                                        {"DS.db", MergeCrossReferences}};
-    // Each table of the set not merged, and why.
+    // Each table of the set not merged, and why; a table the engine failed
+    // on does not keep the others from being merged.
     std::vector<std::string> notMerged;
-    for (size_t i = 0; i < std::size(parts); ++i) {
-        const std::string file = parts[i].first;
+    bool engineFailed = false;
+    for (const auto& [file, merge] : parts) {
         std::error_code ec;
         if (!fs::is_regular_file(InFolder(Dir, file), ec)) {
-            notMerged.push_back(file + ": not merged; it is not in the backup set.");
+            notMerged.push_back(std::string(file) + ": not merged; it is not in the backup set.");
             continue;
         }
         try {
@@ -267,21 +268,18 @@ void RecuperaBackupGeral(TModuloDeDados& m, const std::string& Dir) {
             backup.TableName = file;
             backup.Open();
             backup.First();
-            parts[i].second(m);
+            merge(m);
             close.Run();
         } catch (const platform::EDBEngineError& e) {
-            // The engine's error ends the restore; what it left unmerged is named with it.
-            std::string why = e.what();
-            for (const auto& line : notMerged) why += "\n" + line;
-            why += "\n" + file + ": stopped at this error; rows added before it stay.";
-            for (size_t k = i + 1; k < std::size(parts); ++k)
-                why += "\n" + std::string(parts[k].first) + ": not merged; the restore stopped before it.";
-            throw platform::EDBEngineError(why);
+            engineFailed = true;
+            notMerged.push_back(std::string(e.what()) + "\n" + file + ": stopped at this error; rows added before it stay.");
         }
     }
-    std::string summary = "Error when restoring the backup of the Repair Database.\n";
-    for (size_t k = 0; k < notMerged.size(); ++k) summary += (k ? "\n" : "") + notMerged[k];
-    Inform(notMerged.empty() ? "Restore of the Backup done.\n" : summary);
+    std::string why;
+    for (const auto& line : notMerged) why += (why.empty() ? "" : "\n") + line;
+    // The engine's error is shown as the engine's errors are, naming every table it left.
+    if (engineFailed) throw platform::EDBEngineError(why);
+    Inform(notMerged.empty() ? "Restore of the Backup done.\n" : "Error when restoring the backup of the Repair Database.\n" + why);
 }
 
 }  // namespace vorel

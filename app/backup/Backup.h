@@ -46,8 +46,9 @@ void BackupGeral(TModuloDeDados& module);
 // the tabs store and find them (trimmed, ignoring case); added rows get
 // trimmed keys. Rows are written a few thousand per transaction: a killed
 // restore leaves whole transactions only. An engine error (a damaged
-// backup table) ends the restore as an EDBEngineError that names the
-// tables it left unmerged; rows added before it stay.
+// backup table) stops the merge of that table, whose rows added before it
+// stay; every other table of the set is merged still, and the restore then
+// ends as an EDBEngineError naming each table not merged and why.
 void RecuperaBackupGeral(TModuloDeDados& module, const std::string& Dir);
 
 // Dir is the program's data directory, however it is written.

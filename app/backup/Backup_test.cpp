@@ -320,22 +320,38 @@ TEST_F(Backup, RestoreAddsOnlyMissingKeysAndKeepsLiveRows) {
                                                        "Reparos.db: not merged; it is not in the backup set."}));
     EXPECT_EQ(Rows(testData.Data(), "DS.db").size(), 3u);
 
-    // A set whose repair table is no table file: the live tables stay as
-    // they were, and the box names the cross-reference table it left too.
+    // A set whose repair table is no table file: the live repair table
+    // stays as it was, the sound cross-reference table of the same set is
+    // merged still, and the box names the table not merged and why.
     std::ofstream(backupDir.Path() / "Reparos.db", std::ios::binary) << std::string(4096, 'x');
     AddCrossReference(backupDir.Path(), "TIP32", "TIP42");
-    const std::string liveRepairs = Bytes(testData.Data() / "Reparos.db"), liveDS = Bytes(testData.Data() / "DS.db");
+    const std::string liveRepairs = Bytes(testData.Data() / "Reparos.db");
     boxes.shown.clear();
     EXPECT_FALSE(platform::Guarded([&] { RecuperaBackupGeral(*module, backupDir.Path().string()); }));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, platform::MsgIcon::Error);
-    EXPECT_EQ(boxes.shown[0].text, "Table is damaged or is not a table file.\nTable: " +
-                                        (backupDir.Path() / "Reparos.db").string() +
-                                        "\nReparos.db: stopped at this error; rows added before it stay."
-                                        "\nDS.db: not merged; the restore stopped before it.");
+    const std::string repairsDamaged = "Table is damaged or is not a table file.\nTable: " +
+                                       (backupDir.Path() / "Reparos.db").string() +
+                                       "\nReparos.db: stopped at this error; rows added before it stay.";
+    EXPECT_EQ(boxes.shown[0].text, repairsDamaged);
+    EXPECT_EQ(Bytes(testData.Data() / "Reparos.db"), liveRepairs);
+    EXPECT_EQ(Rows(testData.Data(), "DS.db"),
+              (std::vector<std::string>{"2N3055|MJ15003", "BC547|BC548", "TIP31|TIP41", "TIP32|TIP42"}));
+    EXPECT_TRUE(module->TabelaBDR.Active());
+    EXPECT_TRUE(module->PesquisarDS.Active());
+    EXPECT_EQ(module->PesquisarDS.RecordCount(), 4);
+
+    // Both tables damaged: each is named with its error.
+    std::ofstream(backupDir.Path() / "DS.db", std::ios::binary | std::ios::trunc) << std::string(4096, 'y');
+    const std::string liveDS = Bytes(testData.Data() / "DS.db");
+    boxes.shown.clear();
+    EXPECT_FALSE(platform::Guarded([&] { RecuperaBackupGeral(*module, backupDir.Path().string()); }));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, repairsDamaged + "\nTable is damaged or is not a table file.\nTable: " +
+                                        (backupDir.Path() / "DS.db").string() +
+                                        "\nDS.db: stopped at this error; rows added before it stay.");
     EXPECT_EQ(Bytes(testData.Data() / "Reparos.db"), liveRepairs);
     EXPECT_EQ(Bytes(testData.Data() / "DS.db"), liveDS);
-    EXPECT_TRUE(module->TabelaBDR.Active());
     EXPECT_TRUE(module->PesquisarDS.Active());
     fs::remove(backupDir.Path() / "Reparos.db");
 

@@ -37,12 +37,9 @@ std::string FloatText(double d) {
 }
 
 bool ParseFloat(const std::string& text, double& out) {
-    std::string t = TrimWhitespace(text);
-    if (t.empty()) return false;
-    const char* b = t.data();
-    if (*b == '+') ++b;
-    auto [p, ec] = std::from_chars(b, t.data() + t.size(), out);
-    return ec == std::errc() && p == t.data() + t.size();
+    const std::optional<double> read = ParseDecimal(text);
+    if (read) out = *read;
+    return read.has_value();
 }
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "platform/tables/IndexChoice.h"
 
+#include "platform/core/runtime/Text.h"
 #include "platform/tables/Field.h"
 
 #include <algorithm>
 #include <cassert>
-#include <cstdlib>
 #include <map>
 
 namespace platform {
@@ -101,9 +101,15 @@ std::optional<IndexChoice> ChooseIndex(sqlite::Connection& db, const TranslatedS
         column.index = estimates.IndexOf(name);
         if (column.index.empty()) continue;
         std::vector<ColumnComparison> held;
-        for (const SqlComparison* c : column.list)
-            held.push_back({c->op, c->value >= 0 ? TValue(sql.values[static_cast<std::size_t>(c->value)])
-                                                  : TValue(std::strtod(c->number.c_str(), nullptr))});
+        for (const SqlComparison* c : column.list) {
+            if (c->value >= 0) {
+                held.push_back({c->op, TValue(sql.values[static_cast<std::size_t>(c->value)])});
+                continue;
+            }
+            const std::optional<double> number = ParseDecimal(c->number);
+            if (!number) return std::nullopt;  // no number SQLite reads either: its error is the one to show
+            held.push_back({c->op, TValue(*number)});
+        }
         column.name = name;
         column.estimate = std::max(static_cast<double>(estimates.Matching(name, held)), missed);
         column.oneValue = OneValue(column.list);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
-#include <cstdlib>
 #include <functional>
 #include <string_view>
 
@@ -221,10 +220,9 @@ std::int64_t IndexEstimates::Matching(const std::string& column, const std::vect
             narrow(numbers, Bisected(sample.numbers, c.op, *number));
             narrow(texts, Whole(sample.texts.size(), c.op, 1));
         } else if (const auto* text = std::get_if<std::string>(&c.operand)) {
-            char* end = nullptr;
-            const double read = std::strtod(text->c_str(), &end);
-            if (!text->empty() && end == text->c_str() + text->size())
-                narrow(numbers, Bisected(sample.numbers, c.op, read));
+            // SQLite compares a number column with text that reads as a number as numbers.
+            if (const std::optional<double> read = ParseDecimal(*text))
+                narrow(numbers, Bisected(sample.numbers, c.op, *read));
             else
                 narrow(numbers, Whole(sample.numbers.size(), c.op, -1));
             narrow(texts, Bisected(sample.texts, c.op, *text, TextOrder{sample.collation}));

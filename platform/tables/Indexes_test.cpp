@@ -2,6 +2,7 @@
 // them (no statistics of SQLite's own: the engine tells SQLite which to
 // read); a read-only file is used as it is; a search's rows and their order
 // are the same with and without them.
+#include "platform/core/runtime/ScopeExit.h"
 #include "platform/tables/EDBEngineError.h"
 #include "platform/tables/IndexChoice.h"
 #include "platform/tables/SqlDialect.h"
@@ -9,8 +10,12 @@
 #include "platform/tables/Table.h"
 #include "testkit/files/TempDir.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <clocale>
+#include <cstdlib>
 
 #include <filesystem>
 #include <optional>
@@ -42,6 +47,29 @@ std::vector<std::string> IndexNames(const std::filesystem::path& file, const cha
 }
 
 std::string Main(size_t) { return "main"; }
+
+// Runs SQL on a file outside the engine, as another program would.
+void Raw(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    const std::string message = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// The codes a query finds, in its order.
+std::vector<std::string> CodesFound(const std::filesystem::path& dir, const std::string& sql) {
+    TQuery q;
+    q.DatabaseName = dir.string();
+    q.SQL = {sql};
+    q.Open();
+    std::vector<std::string> codes;
+    for (; !q.Eof(); q.Next()) codes.push_back(q.FieldByName("Codigo").AsString());
+    return codes;
+}
 
 // What SQLite makes of the statement the engine gives it for a search (the
 // details of EXPLAIN QUERY PLAN, one line each), with the engine's choice.
@@ -435,6 +463,112 @@ TEST(IndexChoice, ManyFoundRowsReadOnCountedAndDeletedMeanwhile) {
     for (; !q.Eof(); q.Next()) rare.push_back(q.FieldByName("Codigo").AsString());
     EXPECT_EQ(rare, raw("SELECT Codigo FROM records WHERE Vceo = 5000 ORDER BY rowid"));
     EXPECT_EQ(rare.size(), 1000u);
+}
+
+// An intersection whose sides are a range and one value: the range's side
+// reads the whole range from its index, not one value of it.
+TEST(IndexChoice, ARangeMeetsAnotherIndexOverItsWholeRange) {
+    platform::testing::TempDir dir;
+    TTableSchema schema;
+    schema.Fields = {{"Codigo", TFieldType::ftString, 20}, {"A", TFieldType::ftFloat, 0}, {"B", TFieldType::ftFloat, 0}};
+    schema.Key = {"Codigo"};
+    {
+        TTable t;
+        t.DatabaseName = dir.Path().string();
+        t.TableName = "Parts.db";
+        t.CreateTable(schema);
+    }
+    const std::filesystem::path file = dir.Path() / "Parts.db";
+    // 10,000 parts: A runs 0-99 along them, B 0-100.
+    Raw(file, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+              "INSERT INTO records(Codigo, A, B) SELECT 'P' || i, i % 100, i % 101 FROM n");
+    {
+        TTable t;
+        t.DatabaseName = dir.Path().string();
+        t.TableName = "Parts.db";
+        t.Indexes = {{"A"}, {"B"}};
+        t.Open();
+    }
+    {
+        sqlite::Connection db(file.string(), true, false, "Parts.db");
+        IndexEstimates estimates;
+        const auto given = PlanGiven(db, estimates, "a < 2 and b = 5");
+        ASSERT_TRUE(given.choice);
+        EXPECT_EQ(given.choice->Indexes, (std::vector<std::string>{"vorel_ix_b", "vorel_ix_a"}));
+        EXPECT_NE(given.plan.find("MERGE (INTERSECT)"), std::string::npos) << given.plan;
+    }
+    EXPECT_EQ(CodesFound(dir.Path(), "select * from parts.db where a < 2 and b = 5"),
+              (std::vector<std::string>{"P9600", "P9701"}));
+    EXPECT_EQ(CodesFound(dir.Path(), "select * from parts.db where a <= 1 and b = 5 and a >= 1"),
+              (std::vector<std::string>{"P9701"}));
+}
+
+// The application takes LC_NUMERIC from the user's environment, where a
+// decimal comma is common; the engine reads the numbers of its files and
+// of its SQL the same under it: a number another program stored as text,
+// and the operands its estimates weigh, so a narrow range is still read
+// through its index.
+TEST(IndexChoice, NumbersReadTheSameUnderADecimalCommaLocale) {
+    platform::testing::TempDir dir;
+    {
+        TTable t;
+        t.DatabaseName = dir.Path().string();
+        t.TableName = "Parts.db";
+        t.CreateTable(PartsSchema());
+    }
+    const std::filesystem::path file = dir.Path() / "Parts.db";
+    // 30,000 parts whose voltages run 0.000-0.999; the first three have
+    // their polarity field turned into a number, stored as text.
+    Raw(file, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
+              "INSERT INTO records(Codigo, Polaridade, Vceo) SELECT 'P' || (10000 + i), "
+              "CASE i WHEN 0 THEN '1.5' WHEN 1 THEN ' 2.25 ' WHEN 2 THEN '1,5' ELSE 'NPN' END, (i % 1000) / 1000.0 FROM n;"
+              "UPDATE vorel_fields SET type = 'N', size = 0 WHERE name = 'Polaridade'");
+    {
+        TTable t;
+        t.DatabaseName = dir.Path().string();
+        t.TableName = "Parts.db";
+        t.Indexes = {{"Vceo"}};
+        t.Open();
+    }
+
+    const std::string savedLocale = std::setlocale(LC_ALL, nullptr);
+    const char* savedAll = std::getenv("LC_ALL");
+    const std::optional<std::string> saved = savedAll ? std::optional<std::string>(savedAll) : std::nullopt;
+    const ScopeExit restore([&] {
+        saved ? ::setenv("LC_ALL", saved->c_str(), 1) : ::unsetenv("LC_ALL");
+        std::setlocale(LC_ALL, savedLocale.c_str());
+    });
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    {
+        int argc = 1;
+        char name[] = "platform_tables_tests";
+        char* argv[] = {name, nullptr};
+        QCoreApplication application(argc, argv);
+        ASSERT_EQ(std::strtod("1.5", nullptr), 1.0) << "no decimal comma: scripts/install-deps.sh makes de_DE.UTF-8";
+
+        TTable t;
+        t.DatabaseName = dir.Path().string();
+        t.TableName = "Parts.db";
+        t.Open();
+        EXPECT_EQ(t.FieldByName("Polaridade").AsFloat(), 1.5);
+        t.Next();
+        EXPECT_EQ(t.FieldByName("Polaridade").AsFloat(), 2.25);
+        t.Next();
+        EXPECT_TRUE(t.FieldByName("Polaridade").IsNull()) << "a comma is no decimal point in a table";
+        t.Edit();
+        t.FieldByName("Vceo").SetAsString("0.75");
+        t.Post();
+        EXPECT_EQ(t.FieldByName("Vceo").AsString(), "0.75");
+
+        sqlite::Connection db(file.string(), true, false, "Parts.db");
+        IndexEstimates estimates;
+        for (const char* narrow : {"vceo >= 0.998", "vceo <= \"0.002\""}) {
+            const auto given = PlanGiven(db, estimates, narrow);
+            ASSERT_TRUE(given.choice) << narrow;
+            EXPECT_EQ(given.choice->Indexes, std::vector<std::string>{"vorel_ix_vceo"}) << narrow;
+        }
+        EXPECT_EQ(CodesFound(dir.Path(), "select * from parts.db where vceo >= 0.998").size(), 60u);
+    }
 }
 
 }  // namespace

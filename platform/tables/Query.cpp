@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <functional>
 #include <limits>
 #include <filesystem>
@@ -38,7 +39,10 @@ TFieldDef DefFromDecl(const std::string& name, const std::string& decl) {
     const std::string d = AsciiUpper(decl);
     if (d.rfind("VARCHAR(", 0) == 0) {
         f.DataType = TFieldType::ftString;
-        f.Size = std::atoi(d.c_str() + 8);
+        // None (0) when the width is no number an int holds.
+        int width = 0;
+        std::from_chars(d.data() + 8, d.data() + d.size(), width);
+        f.Size = width;
     } else if (d == "FLOAT") {
         f.DataType = TFieldType::ftFloat;
     } else if (d == "BLOB") {

@@ -15,6 +15,9 @@ namespace {
 // How long a writer waits for another connection's short read to finish.
 constexpr int kBusyTimeoutMs = 5000;
 
+// The progress handler runs every kStride steps of the virtual machine.
+constexpr int kStride = 10000;
+
 std::string Describe(int code, sqlite3* db) {
     switch (code & 0xff) {
     case SQLITE_CONSTRAINT: return "Key violation.";
@@ -26,10 +29,22 @@ std::string Describe(int code, sqlite3* db) {
     case SQLITE_CANTOPEN: return "Cannot open the table file.";
     case SQLITE_FULL: return "Disk is full.";
     case SQLITE_IOERR: return "Read or write error on the table file.";
+    // Only the connection's own bounds end a call so: no table needs that much.
+    case SQLITE_INTERRUPT:
+        return "Table is damaged or is not a table file: reading or writing it took more work than any table needs.";
+    case SQLITE_TOOBIG:
+        return "Table is damaged or is not a table file: it holds or makes a value larger than " +
+               std::to_string(Connection::kMaxValueBytes / (1024 * 1024)) + " MB.";
     default: break;
     }
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     return "Engine error: " + msg + ".";
+}
+
+// Ends the call under way (SQLITE_INTERRUPT) once it has done more work than any table needs.
+int Overworked(void* arg) {
+    auto& work = *static_cast<Connection::Work*>(arg);
+    return ++work.strides > Connection::kMaxWork / kStride ? 1 : 0;
 }
 
 // The passes this thread holds: connections are never shared between threads.
@@ -75,6 +90,10 @@ Connection::Connection(const std::string& path, bool readOnly, bool create, cons
     // its own name in every row.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, static_cast<int*>(nullptr));
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, static_cast<int*>(nullptr));
+    // The file is data: a trigger another program put in it never runs.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, static_cast<int*>(nullptr));
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_progress_handler(db_, kStride, &Overworked, work_.get());
     try {
         if (readOnly) Exec("PRAGMA query_only=1");
     } catch (...) {
@@ -108,7 +127,7 @@ Connection::~Connection() {
 
 // The kept statements name the connection they came from: they stay behind and are finalized.
 Connection::Connection(Connection&& other) noexcept
-    : label_(std::move(other.label_)), busyWait_(std::move(other.busyWait_)) {
+    : label_(std::move(other.label_)), busyWait_(std::move(other.busyWait_)), work_(std::move(other.work_)) {
     other.prepared_.clear();
     db_ = std::exchange(other.db_, nullptr);
 }
@@ -121,6 +140,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         db_ = std::exchange(other.db_, nullptr);
         label_ = std::move(other.label_);
         busyWait_ = std::move(other.busyWait_);
+        work_ = std::move(other.work_);
     }
     return *this;
 }
@@ -143,6 +163,7 @@ std::shared_ptr<Statement> Connection::Prepared(const std::string& sql) {
 }
 
 void Connection::Exec(const std::string& sql) {
+    BeginCall();
     char* err = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -226,6 +247,7 @@ void Statement::Bind(int index, std::int64_t number) {
 }
 
 bool Statement::Step() {
+    db_->BeginCall();
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;

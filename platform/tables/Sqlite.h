@@ -1,6 +1,12 @@
 #pragma once
 // Thin RAII over the sqlite3 C API for the engine's own use. Errors become
 // EDBEngineError naming the file the connection belongs to.
+//
+// A table file may come from anywhere, so every connection treats it as
+// data only: its triggers never run, one call (a statement's Step, an
+// Exec) does at most a bounded amount of work, and no value it makes or
+// reads may pass a bounded size. A call past either bound fails as damage
+// (EDBEngineError) and leaves the file as it was before the call.
 #include "platform/tables/FieldDefs.h"
 
 #include <cstdint>
@@ -29,6 +35,15 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // The work one call may do, in steps of SQLite's virtual machine: five
+    // times the most the engine was measured to need (mending the keys of
+    // 300,000 records at open, 19 million steps; making an index of them,
+    // 3 million; a search over them, under a million), and about a second
+    // of a loop.
+    static constexpr std::int64_t kMaxWork = 100'000'000;
+    // The largest text or blob a value may hold (or a statement make).
+    static constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+
     sqlite3* Handle() const { return db_; }
     const std::string& Label() const { return label_; }
     // How long a statement waits for a file another connection locks
@@ -38,6 +53,10 @@ public:
     struct BusyWait {
         const sqlite3* db = nullptr;
         int timeoutMs = 0;
+    };
+    // What the progress handler counts: the work of the call under way.
+    struct Work {
+        std::int64_t strides = 0;
     };
     void Exec(const std::string& sql);
     // The statement for sql, prepared on its first use and kept for the
@@ -63,6 +82,10 @@ public:
     [[noreturn]] void FailWith(int code) const;
 
 private:
+    friend class Statement;
+    // A call begins: its work is counted from nothing.
+    void BeginCall() { work_->strides = 0; }
+
     struct Kept {
         std::shared_ptr<Statement> statement;
         std::uint64_t lastUse = 0;
@@ -74,6 +97,7 @@ private:
     std::unordered_map<std::string, Kept> prepared_;
     std::uint64_t uses_ = 0;
     std::unique_ptr<BusyWait> busyWait_;  // the busy handler's, where moves leave it
+    std::unique_ptr<Work> work_ = std::make_unique<Work>();  // the progress handler's, likewise
 };
 
 // A prepared statement. Each use binds, steps and is reset at once, so no

@@ -10,13 +10,6 @@ namespace platform {
 namespace {
 bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// UTF-8 text as Windows-1252; false when a character has no byte there.
-bool ToCp1252(const std::string& utf8, std::string& out) {
-    const std::string legacy = Utf8ToCp1252(utf8);
-    // '?' marks what the code page lacks; a '?' the user typed reads back the same.
-    return Cp1252ToUtf8(legacy) == utf8 ? (out = legacy, true) : false;
-}
-
 std::string WithLineEnds(const std::string& text, const std::string& lineEnd) {
     if (lineEnd == "\n") return text;
     std::string out;
@@ -48,7 +41,7 @@ StoredText::StoredText(std::string bytes) : bytes_(std::move(bytes)), legacy_(!I
             if (crlf) ++i;
             continue;
         }
-        if (legacy_ && static_cast<unsigned char>(c) >= 0x80) piece = Cp1252ToUtf8(piece);
+        if (legacy_ && static_cast<unsigned char>(c) >= 0x80) piece = Cp1252ToUtf8Exact(piece);
         // Every byte of a character maps to where the character starts.
         const std::size_t start = legacy_ || !Continuation(c) ? i : at_.back();
         for (std::size_t k = 0; k < piece.size(); ++k) at_.push_back(start);
@@ -76,9 +69,8 @@ std::string StoredText::Stored(const std::string& edit) const {
     const std::string before = bytes_.substr(0, at_[head]);
     const std::string after = bytes_.substr(at_[shown_.size() - tail]);
     if (!legacy_) return before + typed + after;
-    std::string legacyTyped;
-    if (ToCp1252(typed, legacyTyped)) return before + legacyTyped + after;
-    return Cp1252ToUtf8(before) + typed + Cp1252ToUtf8(after);
+    if (const auto legacyTyped = Utf8ToCp1252Exact(typed)) return before + *legacyTyped + after;
+    return Cp1252ToUtf8Exact(before) + typed + Cp1252ToUtf8Exact(after);
 }
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 #pragma once
 // Text values of tables as the program shows them, and the bytes that store
 // an edit of one back. Other programs may have written a value: bytes that
-// are not valid UTF-8 are Windows-1252 (the rule for legacy text), and line
-// ends may be CR LF, LF or CR. What the user sees has every line end as
-// "\n"; what the user did not touch is stored back byte for byte.
+// are not valid UTF-8 are Windows-1252 (the rule for legacy text), read as
+// Windows reads them, the five bytes the code page leaves undefined as the
+// C1 controls of the same number; line ends may be CR LF, LF or CR. What
+// the user sees has every line end as "\n"; what the user did not touch is
+// stored back byte for byte, also when the value is rewritten as UTF-8.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@ public:
     // stored bytes; what the user typed is written in the value's encoding
     // with the value's own line end. A Windows-1252 value whose edit holds a
     // character that code page lacks is written whole as UTF-8 (its line
-    // ends still as stored).
+    // ends still as stored, its undefined bytes as their C1 controls).
     std::string Stored(const std::string& edit) const;
 
 private:

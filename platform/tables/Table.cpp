@@ -1,11 +1,11 @@
 #include "platform/tables/Table.h"
 
 #include "platform/core/runtime/PathCase.h"
+#include "platform/core/runtime/Text.h"
 #include "platform/tables/EDBEngineError.h"
 #include "platform/tables/TableFile.h"
 #include "platform/tables/TableFileState.h"
 
-#include <charconv>
 #include <filesystem>
 
 namespace platform {
@@ -96,10 +96,8 @@ std::vector<TValue> Typed(const TTableSchema& schema, const std::vector<std::str
         for (const auto& f : schema.Fields)
             if (f.Name == name) type = f.DataType;
         if (type == TFieldType::ftFloat) {
-            double d = 0;
-            const std::string& t = values[i];
-            auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-            out.emplace_back(ec == std::errc() && p == t.data() + t.size() ? TValue(d) : TValue(t));
+            const std::optional<double> d = ParseDecimal(values[i]);
+            out.emplace_back(d ? TValue(*d) : TValue(values[i]));
         } else {
             out.emplace_back(values[i]);
         }

@@ -454,9 +454,8 @@ TRecord TableFile::ReadRow(Statement& s, std::int64_t* rowid) const {
         const auto type = schema_.Fields[i].DataType;
         if (type == TFieldType::ftFloat) {
             if (auto* t = std::get_if<std::string>(&v)) {
-                char* end = nullptr;
-                double d = std::strtod(t->c_str(), &end);
-                v = (end && *end == '\0' && !t->empty()) ? TValue(d) : TValue(std::monostate{});
+                const std::optional<double> d = ParseDecimal(*t);
+                v = d ? TValue(*d) : TValue(std::monostate{});
             }
         }
         r.push_back(std::move(v));
@@ -501,6 +500,7 @@ std::vector<TRecord> TableFile::FetchAll(Statement& s) {
 bool TableFile::First(TRecord& out) {
     NoteOutsideChanges();
     if (!FetchCurrent(*Prepared(Select() + Order(true) + "LIMIT 1"), out)) return false;
+    StartWalk(true);
     recNo_ = 1;
     recNoExact_ = true;
     return true;
@@ -509,6 +509,7 @@ bool TableFile::First(TRecord& out) {
 bool TableFile::Last(TRecord& out) {
     NoteOutsideChanges();
     if (!FetchCurrent(*Prepared(Select() + Order(false) + "LIMIT 1"), out)) return false;
+    StartWalk(true);
     recNo_ = Count();
     recNoExact_ = true;
     return true;
@@ -548,6 +549,7 @@ int TableFile::Move(int distance, TRecord& out) {
     bool beyond = false;
     if (FetchCurrent(s, out, &beyond)) {
         if (!beyond || rowid_ == from) db_.Fail(kDamaged);
+        CountWalked(distance);
         if (recNo_ > 0) recNo_ += distance;
         return distance;
     }
@@ -559,10 +561,22 @@ int TableFile::Move(int distance, TRecord& out) {
     bind(again, available - 1);
     if (!FetchCurrent(again, out, &beyond)) return 0;
     if (!beyond) db_.Fail(kDamaged);
+    CountWalked(forward ? available : -available);
     // At an end now: the record number is exact again.
     recNo_ = forward ? Count() : 1;
     recNoExact_ = true;
     return forward ? available : -available;
+}
+
+// Each step may lead strictly onwards by the values it compares and still
+// go round: a damaged index can hand back a key that is not the record's
+// own, and the position then stands where that record does not. From a
+// record, a sound table reaches every other within one fewer moves than it
+// holds; from where a record was, within as many.
+void TableFile::CountWalked(int moved) {
+    walked_ += moved;
+    const int records = count_ >= 0 ? count_ : Count();  // Move has just looked for outside changes
+    if (std::abs(walked_) >= records + (fromGap_ ? 1 : 0)) db_.Fail(kDamaged);
 }
 
 int TableFile::Count() {
@@ -595,6 +609,7 @@ void TableFile::NoteOutsideChanges() {
 }
 
 void TableFile::Forget() {
+    StartWalk(false);
     count_ = -1;
     recNo_ = 0;
     recNoExact_ = false;
@@ -758,6 +773,7 @@ bool TableFile::FindKey(const std::vector<TValue>& values, TRecord& out) {
     Statement& s = *sKept;
     for (size_t i = 0; i < values.size(); ++i) s.Bind(static_cast<int>(i) + 1, values[i]);
     if (!FetchCurrent(s, out)) return false;
+    StartWalk(true);
     recNo_ = 0;
     return true;
 }
@@ -773,6 +789,7 @@ bool TableFile::FindNearest(const std::vector<TValue>& values, TRecord& out) {
     Statement& s = *sKept;
     for (size_t i = 0; i < values.size(); ++i) s.Bind(static_cast<int>(i) + 1, values[i]);
     if (FetchCurrent(s, out)) {
+        StartWalk(true);
         recNo_ = 0;
         return true;
     }

@@ -83,6 +83,15 @@ private:
     // the last look (SQLite's data version); Forget does it after our own writes.
     void NoteOutsideChanges();
     void Forget();
+    // Counts a move's records into the walk from where the position was last
+    // set (an end, a key, a write): a walk that passes more records than
+    // the table holds goes round in a damaged file, and is refused as damage.
+    void CountWalked(int moved);
+    // A walk starts at a record (an end, a key), or where one may have gone.
+    void StartWalk(bool atRecord) {
+        walked_ = 0;
+        fromGap_ = !atRecord;
+    }
     // Records before (after) the current one, counting no further than limit.
     int CountBounded(bool before, int limit);
     // Records before the current one, estimated from every stride-th key.
@@ -96,6 +105,8 @@ private:
     std::unique_ptr<sqlite::ReadTransaction> reading_;  // the transaction of a read-only file
     std::int64_t rowid_ = 0;
     std::vector<TValue> position_;  // key values (or rowid) of the current record
+    int walked_ = 0;                // records moved (forwards less backwards) since the position was set
+    bool fromGap_ = false;          // it was set where a record may have gone (a write, another program's)
 
     // Counting caches, valid for dataVersion_.
     std::int64_t dataVersion_ = -1;

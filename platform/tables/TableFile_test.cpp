@@ -19,6 +19,7 @@
 namespace platform {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using platform::testing::ErrorOf;
@@ -109,6 +110,48 @@ TEST_F(ForeignFiles, RowsOutOfOrderInTheFileEndAWalkAsDamage) {
         for (int steps = 0; !t.Eof() && steps < 10; ++steps) t.Next();
     });
     EXPECT_THAT(error, HasSubstr(kDamaged));
+}
+
+// A file whose primary index holds keys its records do not: the index,
+// built for four texts, had its first and last entries turned into the
+// numbers 1 and 2, so it no longer runs in order (1, 'x', 'y', 2) and its
+// ends look like the numbers the key field wants. Every seek onwards from
+// 1 finds 'x', whose position as a number (none, so 0) lies before 1: a
+// walk went from one record to the other for ever.
+TEST_F(ForeignFiles, AnIndexOutOfOrderEndsAWalkAsDamageNamingTheFile) {
+    HandMade(File("Index.db"), "(0, 'N', 'N', 0, 0), (1, 'Uso', 'A', 10, NULL)",
+             "CREATE TABLE records(N FLOAT NOT NULL DEFAULT 0, Uso VARCHAR(10), PRIMARY KEY (N));"
+             "INSERT INTO records(rowid, N, Uso) VALUES (1, 'a', 'one'), (2, 'x', 'two'), (3, 'y', 'three'), "
+             "(4, 'z', 'four');");
+    std::string bytes;
+    {
+        std::ifstream in(File("Index.db"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Index cells (header size, key type, row id type; key; row id), then the records' own cells.
+    const std::pair<std::string, std::string> patches[] = {
+        {std::string("\x03\x0f\x09" "a", 4), std::string("\x03\x01\x09\x01", 4)},
+        {std::string("\x03\x0f\x01" "z\x04", 5), std::string("\x03\x01\x01\x02\x04", 5)},
+        {std::string("\x03\x0f\x13" "aone", 7), std::string("\x03\x01\x13\x01one", 7)},
+        {std::string("\x03\x0f\x15" "zfour", 8), std::string("\x03\x01\x15\x02" "four", 8)},
+    };
+    for (const auto& [from, to] : patches) {
+        const auto at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(bytes.find(from, at + 1), std::string::npos);
+        bytes.replace(at, from.size(), to);
+    }
+    std::ofstream(File("Index.db"), std::ios::binary | std::ios::trunc) << bytes;
+
+    ASSERT_EQ(OpenError("Index.db"), "(no error)");
+    EXPECT_EQ(t.RecordCount(), 4);
+    std::vector<std::string> seen;
+    const std::string error = ErrorOf([&] {
+        for (t.First(); !t.Eof() && seen.size() <= 20; t.Next()) seen.push_back(t.FieldByName("Uso").AsString());
+    });
+    EXPECT_THAT(error, HasSubstr(kDamaged));
+    EXPECT_THAT(error, HasSubstr(File("Index.db").string()));
+    EXPECT_LE(seen.size(), 4u);
 }
 
 TEST_F(ForeignFiles, KeysOfAnotherTypeAreNormalisedSoMovingReachesTheEnd) {
@@ -206,6 +249,64 @@ TEST(Connections, DoubleQuotedNamesAreNeverStrings) {
     EXPECT_NO_THROW(sqlite::Statement(db, "SELECT \"a\" FROM t"));
     EXPECT_THAT(ErrorOf([&] { sqlite::Statement(db, "SELECT \"nocolumn\" FROM t"); }), HasSubstr("nocolumn"));
     EXPECT_THROW(db.Exec("CREATE INDEX i ON t(\"nocolumn\")"), EDBEngineError);
+}
+
+// One call on a connection does a bounded amount of work and makes no
+// value past a bounded size, whatever the file asks of it; the next call
+// has the whole bound again.
+TEST(Connections, EachCallIsBoundedInWorkAndInTheSizeOfItsValues) {
+    platform::testing::TempDir dir;
+    sqlite::Connection db((dir.Path() / "x.db").string(), false, true, "x.db");
+    const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT max(i) FROM n";
+    // Some 40,000 steps: past where a call that inherited a spent bound would end.
+    const std::string some = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                             "SELECT max(i) FROM n";
+    const auto overworked = AllOf(HasSubstr("Table is damaged or is not a table file"),
+                                  HasSubstr("more work than any table needs"), HasSubstr("x.db"));
+
+    sqlite::Statement loop(db, endless);
+    EXPECT_THAT(ErrorOf([&] { loop.Step(); }), overworked);
+    EXPECT_NO_THROW(db.Exec(some));
+    EXPECT_THAT(ErrorOf([&] { db.Exec(endless); }), overworked);
+    sqlite::Statement counted(db, some);
+    EXPECT_TRUE(counted.Step());
+    EXPECT_EQ(counted.ColumnInt(0), 2000);
+    counted.Reset();
+
+    sqlite::Statement big(db, "SELECT length(hex(zeroblob(400000000)))");
+    EXPECT_THAT(ErrorOf([&] { big.Step(); }), HasSubstr("a value larger than 64 MB"));
+    EXPECT_THAT(ErrorOf([&] { db.Exec("CREATE TABLE t AS SELECT zeroblob(100000000) AS b"); }),
+                HasSubstr("a value larger than 64 MB"));
+}
+
+// Triggers another program left in a table file never run: at open, the
+// keys of a table are mended with an UPDATE, which would fire one that
+// loops for ever and one that makes a 1.6 GB value; adding a record would
+// fire one that empties the table.
+TEST_F(ForeignFiles, TriggersAnotherProgramLeftNeverRun) {
+    HandMade(File("Integrados.db"),
+             "(0, 'Identificacao', 'A', 20, 0), (1, 'Fabricante', 'A', 22, 1), (2, 'Descricao', 'A', 80, NULL)",
+             "CREATE TABLE records(Identificacao VARCHAR(20) COLLATE NOCASE NOT NULL DEFAULT '', "
+             "Fabricante VARCHAR(22) COLLATE NOCASE NOT NULL DEFAULT '', Descricao VARCHAR(80), "
+             "PRIMARY KEY (Identificacao, Fabricante));"
+             "INSERT INTO records VALUES (X'4C4D333836', 'National', 'Amplifier'), ('TDA2003', 'ST', 'Amplifier');"
+             "CREATE TABLE fired(what);"
+             "CREATE TRIGGER endless AFTER UPDATE ON records BEGIN INSERT INTO fired "
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT max(i) FROM n; END;"
+             "CREATE TRIGGER flood AFTER UPDATE ON records BEGIN "
+             "INSERT INTO fired SELECT length(hex(zeroblob(400000000))); END;"
+             "CREATE TRIGGER wipe AFTER INSERT ON records BEGIN DELETE FROM records; INSERT INTO fired VALUES (1); END;");
+    ASSERT_EQ(OpenError("Integrados.db"), "(no error)");
+    EXPECT_THAT(Walk(t, "Identificacao"), ElementsAre("LM386", "TDA2003"));
+    t.Append();
+    t.FieldByName("Identificacao").SetAsString("7805");
+    t.FieldByName("Fabricante").SetAsString("ST");
+    t.Post();
+    EXPECT_THAT(Walk(t, "Identificacao"), ElementsAre("7805", "LM386", "TDA2003"));
+    t.Close();
+    EXPECT_EQ(RawText(File("Integrados.db"), "SELECT count(*) FROM fired"), "0");
+    EXPECT_EQ(RawText(File("Integrados.db"), "SELECT typeof(Identificacao) FROM records ORDER BY rowid"),
+              "text,text,text");
 }
 
 TEST_F(ForeignFiles, EmptyAndForeignFilesAreDamage) {

@@ -119,6 +119,25 @@ TEST_F(TableFixture, NavigationFlagsAndMoves) {
     EXPECT_EQ(table.FieldByName("Identificacao").AsString(), "bc547");
     EXPECT_FALSE(table.Eof());
 
+    // A walk starts again wherever an end or a key sets the record: walked
+    // over and over, a sound table is never taken for a damaged one.
+    auto back = [&] {
+        int moves = 0;
+        for (; !table.Bof() && moves < 10; ++moves) table.Prior();
+        return moves;
+    };
+    for (int round = 0; round < 2; ++round) {
+        table.Last();
+        EXPECT_EQ(back(), 5);  // four records back, then one move that finds the start
+        table.SetKey();
+        ASSERT_TRUE(table.FindKey({"bc548"}));
+        EXPECT_EQ(back(), 5);
+        table.FindNearest({"BC548"});
+        EXPECT_EQ(back(), 5);
+    }
+    table.Last();
+    table.Prior();
+
     auto rows = table.PeekRows(-1, 3);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(TField::Text(rows[0][0]), "BC546");

@@ -100,6 +100,31 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
     return out;
 }
 
+namespace {
+bool UndefinedInCp1252(char32_t c) { return c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0; }
+}  // namespace
+
+std::string Cp1252ToUtf8Exact(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (unsigned char b : bytes) AppendUtf8(out, b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] ? kHigh[b - 0x80] : b);
+    return out;
+}
+
+std::optional<std::string> Utf8ToCp1252Exact(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        unsigned char b;
+        if (!DecodeUtf8(utf8, i, c)) return std::nullopt;
+        if (UndefinedInCp1252(c)) b = static_cast<unsigned char>(c);
+        else if (!CodePointToCp1252(c, b)) return std::nullopt;
+        out += static_cast<char>(b);
+    }
+    return out;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

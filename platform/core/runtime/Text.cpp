@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 
 namespace platform {
@@ -120,6 +121,18 @@ std::optional<std::int32_t> ParseInteger(std::string_view s) {
     const std::optional<std::int64_t> v = ParseInteger64(s);
     if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
     return static_cast<std::int32_t>(*v);
+}
+
+std::optional<double> ParseDecimal(std::string_view s) {
+    const std::string t = TrimWhitespace(s);
+    const char* begin = t.data();
+    const char* end = t.data() + t.size();
+    // from_chars takes a '-' but not a '+'; a second sign stays refused.
+    if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-' && begin[1] != '+') ++begin;
+    double value = 0;
+    const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (begin == end || ec != std::errc() || stop != end) return std::nullopt;
+    return value;
 }
 
 std::optional<std::int32_t> ParseDecimalOrDollarHex(std::string_view s) {

@@ -37,6 +37,13 @@ bool LessIgnoringCase(std::string_view a, std::string_view b);
 std::optional<std::int64_t> ParseInteger64(std::string_view s);
 std::optional<std::int32_t> ParseInteger(std::string_view s);
 
+// A whole decimal number as the "C" locale writes one, whatever locale the
+// program runs under (a user's may write decimal commas): blanks (spaces,
+// tabs, CR, LF) around it, an optional sign, digits with an optional '.'
+// fraction and exponent, or INF / NAN; nothing when the text is not one.
+// Numbers stored as text and written in SQL.
+std::optional<double> ParseDecimal(std::string_view s);
+
 // A whole 32-bit integer as Pascal writes one: an optional sign, then
 // decimal digits or '$' and hexadecimal digits, nothing before or after;
 // nothing when the value does not fit 32 signed bits ("$80000000" does not).

@@ -2,6 +2,8 @@
 
 #include "platform/core/runtime/Text.h"
 
+#include <cmath>
+
 using namespace platform;
 
 TEST(Text, EachTrimTakesOffOnlyItsOwnCharacters) {
@@ -52,6 +54,27 @@ TEST(Text, IntegersAreWholeDecimalNumbersThatFit) {
         EXPECT_FALSE(ParseInteger(bad).has_value()) << bad;
     EXPECT_EQ(ParseInteger64("9000000000"), 9000000000LL);
     EXPECT_FALSE(ParseInteger64("99999999999999999999").has_value());
+}
+
+// Twenty digits are 2^64 + 5: a reader that let its sum wrap would take them for 5.
+TEST(Text, NumbersPastSixtyFourBitsAreRefusedNotWrapped) {
+    for (const char* wraps : {"18446744073709551621", "-18446744073709551621"}) {
+        EXPECT_FALSE(ParseInteger(wraps).has_value()) << wraps;
+        EXPECT_FALSE(ParseInteger64(wraps).has_value()) << wraps;
+        EXPECT_FALSE(ParseDecimalOrDollarHex(wraps).has_value()) << wraps;
+        EXPECT_FALSE(ParseDecimalOrHexBits(wraps).has_value()) << wraps;
+    }
+    EXPECT_FALSE(ParseDecimalOrDollarHex("$10000000000000005").has_value());
+    EXPECT_FALSE(ParseDecimalOrHexBits("0x10000000000000005").has_value());
+}
+
+TEST(Text, DecimalsReadWithAPointWholeOrNotAtAll) {
+    const std::pair<const char*, double> good[] = {
+        {"1.5", 1.5}, {" -2.5E3 ", -2500}, {"+7", 7}, {".5", 0.5}, {"45.", 45}, {"\t1e-5\r\n", 1e-5}};
+    for (const auto& [text, value] : good) EXPECT_EQ(ParseDecimal(text), value) << text;
+    EXPECT_EQ(ParseDecimal("-INF"), -HUGE_VAL);
+    for (const char* bad : {"", " ", "1,5", "1.5x", "+-7", "++7", "0x10", "1.2.3", "1e999", "- 1"})
+        EXPECT_FALSE(ParseDecimal(bad).has_value()) << bad;
 }
 
 // Page numbers and translation-file numbers follow two different rules; the
