@@ -11,6 +11,7 @@
 #include "installer/bde/leftovers/MergeLeftovers.h"
 #include "installer/components/EngineContext.h"
 #include "installer/components/InstallRoot.h"
+#include "installer/components/OrderLog.h"
 #include "installer/components/StandardPathSpecifiers.h"
 #include "installer/components/TamselPath.h"
 #include "installer/files/InstallFile.h"
@@ -349,11 +350,12 @@ void TInstallBDE::Install() {
     if (!registered && !platform::ParseCount(RegReadString(kMachine, kBdeKey, "UseCount", "")))
         RegWriteString(kMachine, kBdeKey, "UseCount", "0");
     const std::string productKey = ProductKey();
-    if (!productKey.empty()) RemoveMergeLeftovers(productKey);
+    RemoveLeftovers(productKey);
     TCustomInstallFile& config = ConfigFileComponent();
     const std::string shippedName = config.DestName();
     config.SetDestName(FreeTemplateName(config.GetFullDestDir(), shippedName));
-    if (!productKey.empty() && !NoteMergeTemplate(productKey, AddBackslash(config.GetFullDestDir()) + config.DestName()))
+    templatePath_ = AddBackslash(config.GetFullDestDir()) + config.DestName();
+    if (!productKey.empty() && !NoteMergeTemplate(productKey, templatePath_))
         throw IEInstallBDE("Could not write the uninstall information of the Borland Database Engine");
     {
         platform::ScopeExit restore([&] { config.SetDestName(shippedName); });
@@ -367,6 +369,16 @@ void TInstallBDE::Install() {
     // A use the log will list is counted in the save of its log entry.
     useCountWithLog_ = !productKey.empty();
     if (!useCountWithLog_) library.IncrementIDAPIUseCount();
+}
+
+void TInstallBDE::RemoveLeftovers(const std::string& productKey) {
+    const platform::HeldFiles& running = RunningPrograms(Context());
+    std::vector<LeftoverKept> kept = RemoveEngineLeftovers(running).kept;
+    if (!productKey.empty())
+        for (LeftoverKept& left : RemoveTemplateLeftovers(productKey, running).kept) kept.push_back(std::move(left));
+    // One that stays keeps its note for a later run; the merge writes under names of its own.
+    for (const LeftoverKept& left : kept)
+        LogInstallOrder(platform::Format("Could not remove %s: %s", {left.path, left.why == NotRemoved::InUse ? "in use" : "refused"}));
 }
 
 void TInstallBDE::RenameToNewConfig(const std::string& newConfigFile, const std::string& configDir) {
@@ -520,7 +532,7 @@ void TInstallBDE::WriteUninstallEntries(const std::string& registryKey) {
     // An unreadable count starts again.
     const int entries = platform::ParseCount(RegReadString(kMachine, key, "Entries", "0")).value_or(0);
     RegWriteString(kMachine, key, "Entries", std::to_string(entries + 1));
-    if (!ForgetMergeTemplate(registryKey) || !batch.Commit())
+    if (!ForgetMergeTemplate(registryKey, templatePath_) || !batch.Commit())
         throw IEInstallBDE("Could not write the uninstall information of the Borland Database Engine");
 }
 

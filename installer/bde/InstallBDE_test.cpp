@@ -123,10 +123,16 @@ TEST_F(EngineInstall, AnInstalledEngineIsUpdatedWhereItLivesAndItsAliasesSurvive
     RegWriteString(4, kEngineKey, "UseCount", "99999999999999999999");
     std::string afterFirst;
     for (int run = 1; run <= 2; ++run) {
-        // What a merge stopped in the middle left, beside a file of the user's.
-        if (run == 2)
-            for (const char* name : {"IDAPI32.CFG.Ab12Cd", "idapi32.cnf.x9Y8z7", "IDAPI32.CFG.bak"})
+        // What a merge stopped in the middle left, noted as the install
+        // library notes its copies, beside the user's own copies named alike.
+        if (run == 2) {
+            for (const char* name : {"IDAPI32.CFG.Ab12Cd", "idapi32.cnf.x9Y8z7"}) {
                 WriteRootFile(std::string("C:\\BDE\\") + name, "partial\n");
+                RegWriteString(4, kEngineKey + "\\Rewriting", std::string("C:\\BDE\\") + name, "C:\\BDE\\IDAPI32.CFG");
+            }
+            for (const char* name : {"IDAPI32.CFG.bak", "IDAPI32.CFG.MyCopy", "idapi32.cfg.bak123", "IDAPI32.CFG.old001"})
+                WriteRootFile(std::string("C:\\BDE\\") + name, "the user's copy\n");
+        }
         auto setup = MakeSetup();
         setup->Install().OwnerFormActivate();
         ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
@@ -146,7 +152,9 @@ TEST_F(EngineInstall, AnInstalledEngineIsUpdatedWhereItLivesAndItsAliasesSurvive
     }
     EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG.Ab12Cd"));
     EXPECT_FALSE(Exists("C:\\BDE\\idapi32.cnf.x9Y8z7"));
-    EXPECT_EQ(ReadRootFile("C:\\BDE\\IDAPI32.CFG.bak"), "partial\n");
+    EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngineKey.substr(1) + "\\Rewriting"));
+    for (const char* name : {"IDAPI32.CFG.bak", "IDAPI32.CFG.MyCopy", "idapi32.cfg.bak123", "IDAPI32.CFG.old001"})
+        EXPECT_EQ(ReadRootFile(std::string("C:\\BDE\\") + name), "the user's copy\n") << name;
 }
 
 TEST_F(EngineInstall, ABlankDllPathNamesNoFolder) {

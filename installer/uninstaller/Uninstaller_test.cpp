@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,14 +57,18 @@ std::string RootText(const std::filesystem::path& root) {
     return text;
 }
 
+// The date the product's files carry in its archive.
+const platform::TDateTime kShipped = platform::EncodeDateTime(2020, 5, 1, 12, 0, 0);
+
 class Uninstaller : public ::testing::Test {
 protected:
     static bool Exists(const std::string& path) { return platform::Files().FileExists(path); }
     static bool Folder(const std::string& path) { return platform::Files().DirectoryExists(path); }
-    // Installs files as a setup would have and logs them under the key.
+    // Installs files as a setup would have (with the date they carry in the
+    // archive) and logs them under the key, without stamps as older setups did.
     static void Installed(const std::vector<std::string>& paths, const std::string& subkey = "\\Files") {
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            if (paths[i].size() > 3 && paths[i][1] == ':' && !Folder(paths[i])) WriteRootFile(paths[i], "bytes");
+            if (paths[i].size() > 3 && paths[i][1] == ':' && !Folder(paths[i])) WriteRootFile(paths[i], "bytes", kShipped);
             RegWriteString(4, kKey + subkey, "File" + std::to_string(i + 1), paths[i]);
         }
         RegWriteString(4, kKey + subkey, "Entries", std::to_string(paths.size()));
@@ -94,7 +99,6 @@ void FailRegistryWritesAt(const std::string& key) {
 }
 void ClearRegistryFailures() { platform::ClearHostFault(platform::HostCall::RegistryWrite); }
 
-const platform::TDateTime kShipped = platform::EncodeDateTime(2020, 5, 1, 12, 0, 0);
 const std::string kConfigText = "[Databases\\SHOP\\DB INFO]\r\nPATH=C:\\Shop\r\n";
 
 std::string KeyOf(const std::string& product) { return "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product; }
@@ -139,10 +143,21 @@ void TwoProductsShareTheEngine() {
     InstallProduct("Other");
 }
 
+// The note of what is left once the product's key went.
+bool LeftAfterKey(const std::string& product) {
+    return platform::Registry().KeyExists(platform::RegRoot::LocalMachine, "Software\\Tamsel\\Uninstall\\" + product);
+}
+
 // Whenever a product is registered, the uninstaller its key names and its
-// shortcut are there to finish the work.
+// shortcut are there to finish the work; once its key went, the uninstaller
+// is there while anything is left, the shortcuts going before it.
 void ExpectFinishableFromTheInstallation(const std::string& product, const std::string& when) {
-    if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, KeyOf(product).substr(1))) return;
+    if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, KeyOf(product).substr(1))) {
+        if (LeftAfterKey(product))
+            EXPECT_TRUE(platform::Files().FileExists(UninstallerOf(product)) || !platform::Files().FileExists(LinkOf(product)))
+                << when;
+        return;
+    }
     EXPECT_EQ(RegReadString(4, KeyOf(product), "UninstallString", ""), UninstallerOf(product) + " " + product) << when;
     EXPECT_TRUE(platform::Files().FileExists(UninstallerOf(product))) << when;
     EXPECT_TRUE(platform::Files().FileExists(LinkOf(product))) << when;
@@ -410,11 +425,22 @@ TEST_F(Uninstaller, AKilledUninstallThenAReinstallOrAnotherProductLeaveTheOthers
     struct Sequence {
         bool reinstall;
         std::string afterTool, afterOther;
+        bool afterKey = false;  // stopped once the key went: nothing left to reinstall over
     };
     auto run = [](Sequence& sequence, const std::function<void()>& killedRun, const std::filesystem::path& root) {
         InstallProduct("Tool");
         killedRun();
-        if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kKey.substr(1))) return;  // it finished
+        if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kKey.substr(1))) {
+            // Stopped after the key: the installed uninstaller, named, finishes.
+            if (LeftAfterKey("Tool")) {
+                const UninstallResult rest = UninstallProduct("Tool");
+                EXPECT_TRUE(rest.failed.empty()) << ::testing::PrintToString(rest.failed);
+            }
+            EXPECT_FALSE(LeftAfterKey("Tool"));
+            EXPECT_FALSE(platform::Files().DirectoryExists("C:\\Tool"));
+            sequence.afterKey = true;
+            return;
+        }
         if (sequence.reinstall) InstallProduct("Tool");
         InstallProduct("Other");
         const UninstallResult tool = UninstallProduct("Tool");
@@ -458,6 +484,7 @@ TEST_F(Uninstaller, AKilledUninstallThenAReinstallOrAnotherProductLeaveTheOthers
                 other.Path());
             if (finished) break;
             ++kills;
+            if (sequence.afterKey) continue;
             EXPECT_EQ(sequence.afterTool, expected.afterTool) << when;
             EXPECT_EQ(sequence.afterOther, expected.afterOther) << when;
         }
@@ -534,10 +561,10 @@ TEST_F(Uninstaller, AFailedRemovalKeepsTheUninstallerAndShortcutsForTheNextRun) 
         ASSERT_TRUE(result.keyRemoved);
         once = RootText(clean.Path());
         removals = result.removed.size();
-        // The uninstaller and the shortcut went last, after everything else.
+        // The shortcut and the uninstaller went last, after everything else.
         ASSERT_GE(removals, 4u);
-        EXPECT_EQ(result.removed[removals - 4], UninstallerOf("Tool"));
-        EXPECT_EQ(result.removed[removals - 3], LinkOf("Tool"));
+        EXPECT_EQ(result.removed[removals - 4], LinkOf("Tool"));
+        EXPECT_EQ(result.removed[removals - 3], UninstallerOf("Tool"));
     }
     int stopped = 0;
     for (std::size_t n = 1; n <= removals; ++n) {
@@ -661,32 +688,91 @@ TEST_F(Uninstaller, FilesARunningProgramHoldsStayInUseAndItsRecordIsKept) {
     sqlite3_close(db);
 }
 
-// A merge of the engine's configuration killed midway left its temporary
-// file beside the configuration and the template copy it works from, which
-// it had changed: both go with the product's use of the engine. The user's
-// own files there stay, a configuration file of that template's name that
-// was there before the install too.
-TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesWithTheProduct) {
+// A process that holds a file open until it is told to end (a setup in the
+// middle of its merge), and is ended with the object.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& path) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(end_) != 0) return;
+        const std::string host = platform::Files().HostPath(path).string();
+        child_ = ::fork();
+        if (child_ == 0) {
+            const int fd = ::open(host.c_str(), O_RDONLY);
+            char go = 0;
+            if (fd < 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+            ::read(end_[0], &go, 1);
+            ::_exit(0);
+        }
+        char mark = 0;
+        held_ = child_ > 0 && ::read(ready[0], &mark, 1) == 1;
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~HeldOpen() {
+        if (child_ <= 0) return;
+        ::write(end_[1], "e", 1);
+        ::waitpid(child_, nullptr, 0);
+        ::close(end_[0]);
+        ::close(end_[1]);
+    }
+    bool Held() const { return held_; }
+
+private:
+    pid_t child_ = -1;
+    int end_[2] = {-1, -1};
+    bool held_ = false;
+};
+
+// A merge of the engine's configuration stopped midway left the template
+// copy the install wrote (and the merge changed) and the install library's
+// unfinished copy beside the configuration, each noted before it was made:
+// both go with the product's use of the engine, by their notes, and the
+// notes with them. The user's own copies, whatever they are named, stay, as
+// does a configuration file of the template's name that was there before
+// the install. A noted copy another setup holds open as it merges stays,
+// named as in use, and the product's use of the engine with it: the next
+// run takes both.
+TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesByItsNotesWithTheProduct) {
     InstallProduct("Tool");
     const std::string found = "C:\\BDE\\IDAPI32.CNF", copy = "C:\\BDE\\IDAPINEW.CNF";
     WriteRootFile(found, "[the user's aliases]\r\n", kShipped);
     ASSERT_TRUE(AddUninstallFile(kKey, found, kFoundStamp));
     WriteRootFile(copy, "[template]\r\n", kShipped);
+    RegWriteString(4, kKey + "\\MergeTemplates", copy, "");
     ASSERT_TRUE(AddUninstallFile(kKey, copy, FileStamp(copy)));
     WriteRootFile(copy, "[template]\r\nLANGUAGE=0009\r\n");
-    WriteRootFile("C:\\BDE\\IDAPI32.CFG.k3Xq9Z", "half a merge");
-    WriteRootFile("C:\\BDE\\IDAPI32.CFG.backup", "the user's copy");
-    WriteRootFile("C:\\BDE\\IDAPI32.CFG.200301", "the user's dated copy");
+    const std::string unfinished = "C:\\BDE\\IDAPI32.CFG.k3xq9z", merging = "C:\\BDE\\IDAPI32.CFG.m0v1n2";
+    for (const std::string& path : {unfinished, merging}) {
+        WriteRootFile(path, "half a merge");
+        RegWriteString(4, kEngine + "\\Rewriting", path, "C:\\BDE\\IDAPI32.CFG");
+    }
+    const std::vector<std::string> users = {"IDAPI32.CFG.MyCopy", "IDAPI32.CFG.Backup", "IDAPI32.CFG.old001",
+                                            "idapi32.cfg.bak123", "IDAPI32.CFG.Copia1", "IDAPI32.CFG.a1B2c3"};
+    for (const std::string& name : users) WriteRootFile("C:\\BDE\\" + name, "the user's copy " + name);
+    {
+        HeldOpen setup(merging);
+        ASSERT_TRUE(setup.Held());
+        const UninstallResult result = UninstallProduct("Tool");
+        EXPECT_FALSE(result.keyRemoved);
+        EXPECT_EQ(result.failed, (Items{{merging, Why::InUse}}));
+        EXPECT_TRUE(Exists(merging));
+        EXPECT_FALSE(Exists(copy));
+        EXPECT_FALSE(Exists(unfinished));
+        EXPECT_EQ(RegReadString(4, kEngine, "UseCount", ""), "1");
+        EXPECT_EQ(RegReadString(4, kEngine + "\\Rewriting", merging, "<none>"), "C:\\BDE\\IDAPI32.CFG");
+        EXPECT_EQ(RegReadString(4, kEngine + "\\Rewriting", unfinished, "<none>"), "<none>");
+        ExpectFinishableFromTheInstallation("Tool", "a noted copy held");
+    }
     const UninstallResult result = UninstallProduct("Tool");
     EXPECT_TRUE(result.keyRemoved);
     EXPECT_TRUE(result.failed.empty()) << ::testing::PrintToString(result.failed);
-    EXPECT_FALSE(Exists(copy));
-    EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG.k3Xq9Z"));
+    EXPECT_FALSE(Exists(merging));
     EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG"));
+    EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngine.substr(1)));
     EXPECT_EQ(ReadRootFile(found), "[the user's aliases]\r\n");
-    EXPECT_EQ(ReadRootFile("C:\\BDE\\IDAPI32.CFG.backup"), "the user's copy");
-    EXPECT_EQ(ReadRootFile("C:\\BDE\\IDAPI32.CFG.200301"), "the user's dated copy");
-    EXPECT_EQ(platform::Files().FindFiles("C:\\BDE").size(), 3u);
+    for (const std::string& name : users) EXPECT_EQ(ReadRootFile("C:\\BDE\\" + name), "the user's copy " + name);
+    EXPECT_EQ(platform::Files().FindFiles("C:\\BDE").size(), users.size() + 1);
 }
 
 // The engine's count is taken off once even when a file in use keeps the

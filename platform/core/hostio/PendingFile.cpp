@@ -163,11 +163,11 @@ PendingFile::Committed PendingFile::Commit(Publish how) {
     return Committed::Done;
 }
 
-int PendingFile::RemoveAbandoned(const std::filesystem::path& folder, const std::string& entry) {
+std::vector<std::string> PendingFile::Abandoned(const std::filesystem::path& folder, const std::string& entry) {
     namespace fs = std::filesystem;
     // ".<entry>.<pid>-<counter>.part", as TempName makes them.
     const std::string head = "." + AsciiLower(entry.substr(0, 200)) + ".";
-    int removed = 0;
+    std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -180,8 +180,17 @@ int PendingFile::RemoveAbandoned(const std::filesystem::path& folder, const std:
         const auto pid = ParseInteger(middle.substr(0, dash));
         if (dash == std::string::npos || !pid || *pid <= 0) continue;
         if (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;  // its writer may still be at work
+        std::error_code kind;
+        if (it->is_regular_file(kind)) names.push_back(name);
+    }
+    return names;
+}
+
+int PendingFile::RemoveAbandoned(const std::filesystem::path& folder, const std::string& entry) {
+    int removed = 0;
+    for (const std::string& name : Abandoned(folder, entry)) {
         std::error_code gone;
-        if (it->is_regular_file(gone) && fs::remove(it->path(), gone)) ++removed;
+        if (std::filesystem::remove(folder / name, gone)) ++removed;
     }
     return removed;
 }

@@ -48,6 +48,21 @@ int WriteMachineString(const char* key, const char* name, const char* value) {
     }
 }
 
+int DeleteMachineValue(const char* key, const char* name) {
+    if (!key || !name) return -1;
+    try {
+        auto& registry = Registry();
+        if (registry.GetValue(RegRoot::LocalMachine, key, name) && !registry.DeleteValue(RegRoot::LocalMachine, key, name))
+            return -1;
+        const bool empty = registry.KeyExists(RegRoot::LocalMachine, key) &&
+                           registry.ValueNames(RegRoot::LocalMachine, key).empty() &&
+                           registry.SubKeyNames(RegRoot::LocalMachine, key).empty();
+        return !empty || registry.DeleteKey(RegRoot::LocalMachine, key) ? 0 : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 int MayWrite(const char* windowsPath) {
     if (!windowsPath) return -1;
     try {
@@ -59,7 +74,7 @@ int MayWrite(const char* windowsPath) {
     }
 }
 
-const VorelModuleHost kHost = {1, &HostPathOf, &ReadMachineString, &WriteMachineString, &MayWrite};
+const VorelModuleHost kHost = {2, &HostPathOf, &ReadMachineString, &WriteMachineString, &MayWrite, &DeleteMachineValue};
 
 }  // namespace
 
