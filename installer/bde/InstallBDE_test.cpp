@@ -26,6 +26,9 @@
 #include "testkit/installer/services/RecordingAppServices.h"
 
 namespace installer {
+
+void PrintTo(const UninstallItem& item, std::ostream* out) { *out << item.path << " (" << static_cast<int>(item.reason) << ")"; }
+
 namespace {
 
 using namespace installer::testing;
@@ -278,9 +281,14 @@ TEST_F(EngineInstall, AConfigurationNamedLikeTheTemplateIsTheMergedFileAndStays)
     RegWriteString(4, kEngineKey, "UseCount", "two");
     WriteRootFile("C:\\BDE\\IDAPI32.CNF", kUserConfig);
     WriteRootFile("C:\\BDE\\IDAPINEW.CNF", "a file of the user's");
+    // A stopped run of this product noted its template copy there, under a
+    // name the engine's configuration has taken since: no leftover of ours.
+    const std::string templates = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel\\MergeTemplates";
+    RegWriteString(4, templates, "c:\\bde\\idapi32.cnf", "");
     auto setup = MakeSetup();
     setup->Install().OwnerFormActivate();
     ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
+    EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, templates.substr(1)));
     EXPECT_EQ(Reg(kEngineKey, "CONFIGFILE01"), "C:\\BDE\\IDAPI32.CNF");
     const std::string config = ReadRootFile("C:\\BDE\\IDAPI32.CNF");
     EXPECT_EQ(config.rfind(kUserConfig, 0), 0u) << config;
@@ -361,13 +369,20 @@ const std::string kSharedDlls = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\S
 const std::string kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr auto kMachine = platform::RegRoot::LocalMachine;
 
-// Runs step in a child process ended at its n-th registry save; false when
-// the step finished before (no save left to end at).
-bool EndedAtSave(int n, const std::function<void()>& step) {
-    const platform::testing::StepEnd end = platform::testing::RunEndedAtSave(n, step);
+// Runs step in a child process ended at its n-th call of that kind (a
+// registry save, a rename); false when the step finished before (no call
+// left to end at).
+bool EndedAt(platform::HostCall call, int n, const std::function<void()>& step) {
+    // A rename of a registry hive is its save, ended at as that.
+    const std::function<bool(const std::string&)> published = [](const std::string& name) {
+        return platform::AsciiUpper(platform::ExtractFileExt(name)) != ".REG";
+    };
+    const platform::testing::StepEnd end =
+        platform::testing::RunEndedAt(call, n, step, call == platform::HostCall::Rename ? published : nullptr);
     EXPECT_NE(end, platform::testing::StepEnd::Failed);
-    return end == platform::testing::StepEnd::EndedAtSave;
+    return end == platform::testing::StepEnd::Ended;
 }
+bool EndedAtSave(int n, const std::function<void()>& step) { return EndedAt(platform::HostCall::RegistrySave, n, step); }
 
 // The product with the engine, from the archive built before unless build.
 void InstallVorel(bool build = false) {
@@ -379,6 +394,17 @@ void InstallVorel(bool build = false) {
     }
     setup.Install().OwnerFormActivate();
     ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
+    // Nothing here is the user's: no file the setup wrote is ever kept as changed.
+    EXPECT_EQ(setup.form.Context().KeptChangedFiles, std::vector<std::string>{});
+}
+
+// A new build of the same files: the sources carry a later date, and the
+// archive is packed again from them.
+void BuildAgain() {
+    const double later = platform::EncodeDateTime(2004, 2, 3, 4, 5, 6);
+    WriteRootFile(std::string(kSourceDir) + "\\VOREL.EXE", kProgramText, later);
+    WriteRootFile(std::string(kSourceDir) + "\\Dados.db", kDataText, later);
+    InstallVorel(true);  // the engine's sources are written anew, with the time of this build
 }
 
 // Every product's log entries of each counted file, and of the engine.
@@ -499,6 +525,64 @@ TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProducts
             if (::testing::Test::HasFailure()) return;
         }
         EXPECT_GE(ends, 5);
+    }
+}
+
+// The product installed, then a new build of it installed over it, stopped
+// at any registry save or any rename (a file replaced but not yet logged, or
+// a temporary file beside it not yet renamed): the next install finishes
+// without taking any file for the user's and leaves no temporary file, or
+// the uninstall takes everything the setups put there, counted off once.
+TEST(EngineLifecycle, AReinstallOfANewBuildStoppedAnywhereIsFinishedByTheNextRunOrGoesWithTheUninstall) {
+    platform::TempRootDir start;
+    {
+        platform::ScopedSystemRoot root{start.Path()};
+        PrepareSources();
+        PlaceInstallLibrary();
+        ASSERT_NO_FATAL_FAILURE(InstallVorel(true));
+        ASSERT_NO_FATAL_FAILURE(InstallVorel());
+        ASSERT_NO_FATAL_FAILURE(BuildAgain());
+    }
+    for (const platform::HostCall call : {platform::HostCall::RegistrySave, platform::HostCall::Rename}) {
+        for (const bool thenUninstall : {false, true}) {
+            int ends = 0;
+            for (int n = 1;; ++n) {
+                platform::TempRootDir dir;
+                dir.CopyFrom(start.Path());
+                platform::ScopedSystemRoot root{dir.Path()};
+                if (!EndedAt(call, n, [] { InstallVorel(); })) break;
+                ++ends;
+                const std::string when = std::string(call == platform::HostCall::Rename ? "rename " : "save ") +
+                                         std::to_string(n) + (thenUninstall ? ", then the uninstall" : "");
+                if (thenUninstall) {
+                    const UninstallResult result = UninstallProduct("Vorel");
+                    EXPECT_TRUE(result.keyRemoved) << when;
+                    EXPECT_FALSE(platform::Files().DirectoryExists("C:\\Program Files\\Vorel")) << when;
+                    // A merge stopped before the install recorded what it made leaves the
+                    // configuration changed since the stamp the engine holds: it stays, as
+                    // it may hold the user's aliases. Nothing else does.
+                    const std::string config = kDefaultEngineDir + "\\idapi32.cfg";
+                    for (const UninstallItem& kept : result.kept)
+                        EXPECT_EQ(kept, (UninstallItem{config, UninstallReason::ChangedSinceInstall})) << when;
+                    if (result.kept.empty())
+                        EXPECT_FALSE(platform::Files().DirectoryExists("C:\\Program Files\\Borland")) << when;
+                    else
+                        EXPECT_EQ(platform::Files().FindFiles(kDefaultEngineDir).size(), 1u) << when;
+                    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kEngineKey.substr(1))) << when;
+                    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kSharedDlls)) << when;
+                    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kUninstallRoot)) << when;
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(InstallVorel()) << when;
+                    ExpectCountsAsLogged(when);
+                    for (const std::string& name : kEngineFiles)
+                        EXPECT_EQ(BytesOf(kDefaultEngineDir + "\\" + name), EngineFileText(name)) << name << " " << when;
+                    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kUninstallRoot + "\\Vorel\\Writing")) << when;
+                    ExpectBothProductsLeaveCleanly(when, false);
+                }
+                if (::testing::Test::HasFailure()) return;
+            }
+            EXPECT_GE(ends, 10);
+        }
     }
 }
 

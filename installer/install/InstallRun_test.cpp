@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
+#include "platform/core/runtime/Text.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/restart/Restart.h"
 #include "testkit/files/HeldWriteLock.h"
@@ -296,6 +299,21 @@ TEST_F(InstallRun, AFileInstalledTwiceCountsTwoUsersOfTheSharedLibrary) {
         EXPECT_TRUE(services.Boxes.empty());
         EXPECT_EQ(count(), run + 1);
     }
+    // An older uninstaller stopped after it counted both uses off: it noted
+    // the file as its last user's and kept the two entries. The next install
+    // counts them again with its own.
+    platform::Registry().DeleteValue(platform::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                                     kProgramDest);
+    RegWriteString(4, kUninstall + "\\Released", platform::AsciiUpper(kProgramDest), "last");
+    {
+        TestSetup setup;
+        BuildAndReset(setup);
+        setup.File("ProgramFile").UpdateDLLCounter = true;
+        setup.Install().OwnerFormActivate();
+        EXPECT_TRUE(services.Boxes.empty());
+        EXPECT_EQ(count(), 3);
+        EXPECT_FALSE(KeyExists(kUninstall.substr(1) + "\\Released"));
+    }
     platform::Registry().DeleteKey(platform::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
     platform::Registry().DeleteKey(platform::RegRoot::LocalMachine, kUninstall.substr(1));
     TestSetup setup;
@@ -303,6 +321,45 @@ TEST_F(InstallRun, AFileInstalledTwiceCountsTwoUsersOfTheSharedLibrary) {
     setup.File("ProgramFile").UpdateDLLCounter = true;
     setup.Install().OwnerFormActivate();
     EXPECT_EQ(count(), 2);
+}
+
+// A full disk at any registry save of a run: the run ends with its message,
+// or, when the save was one it could do without, every file it installed is
+// logged for the uninstall and the shared library counted once per entry.
+TEST_F(InstallRun, ASaveThatFailsEndsTheRunWithItsMessageOrLeavesEveryFileLoggedAndCounted) {
+    int saves = 0;  // of a run where none fails (n = 0)
+    for (int n = 0; n == 0 || n <= saves; ++n) {
+        platform::TempRootDir fresh;
+        platform::ScopedSystemRoot here(fresh.Path());
+        PrepareSources();
+        RecordingAppServices boxes;
+        TestSetup setup;
+        BuildAndReset(setup);
+        setup.File("ProgramFile").UpdateDLLCounter = true;
+        int made = 0;
+        {
+            platform::ScopedHostCallHook counted(platform::HostCall::RegistrySave, [&made](const std::string&) { ++made; });
+            platform::ScopedHostFault full(platform::HostCall::RegistrySave, n == 0 ? 1000000 : n, ENOSPC);
+            setup.Install().OwnerFormActivate();
+        }
+        if (n == 0) saves = made;
+        const std::string when = "save " + std::to_string(n) + " of " + std::to_string(saves);
+        if (!boxes.Boxes.empty()) continue;  // the run said it failed
+        EXPECT_FALSE(setup.Install().Aborted()) << when;
+        const auto logged = ReadUninstallFiles(kUninstall);
+        for (const char* dest : {kDataDest, kProgramDest}) {
+            if (!Exists(dest)) continue;
+            EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [&](const auto& entry) { return entry.first == dest; }), 1)
+                << dest << " " << when;
+        }
+        EXPECT_EQ(platform::Registry()
+                      .ReadInteger(platform::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                                   kProgramDest)
+                      .value_or(0),
+                  Exists(kProgramDest) ? 1 : 0)
+            << when;
+    }
+    EXPECT_GE(saves, 5);
 }
 
 // A reinstall keeps a file that the user changed since the last install put

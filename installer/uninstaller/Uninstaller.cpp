@@ -440,8 +440,11 @@ void ProductRemoval::RemoveEmptyFolders(std::string folder, const std::set<std::
 void ProductRemoval::RemoveFolders() {
     platform::WinFileSystem& files = platform::Files();
     const std::set<std::string> system = SystemFolders();
+    // Each file is reported once: the listed ones and those the engine's release kept.
     std::set<std::string> listed;
     for (const auto& [upper, index] : indexOf_) listed.insert(upper);
+    for (const auto* items : {&result_.kept, &result_.failed})
+        for (const UninstallItem& item : *items) listed.insert(platform::AsciiUpper(item.path));
     std::sort(folders_.begin(), folders_.end(), [](const std::string& a, const std::string& b) {
         return a.size() != b.size() ? a.size() > b.size() : a < b;
     });

@@ -309,6 +309,24 @@ TEST_F(Uninstaller, AFileChangedSinceItWasInstalledStaysWithItsFolder) {
     EXPECT_EQ(ReadRootFile("C:\\Tool\\Data\\Reparos.db"), "bytes and a new record");
     EXPECT_TRUE(Exists("C:\\Tool\\Data\\DS.db"));
     EXPECT_TRUE(result.keyRemoved);
+
+    // An older setup's log, without stamps: a file of the user's edited
+    // since the installation's programs were written stays, as does one a
+    // later setup found changed ("found" beside the older entry); one as
+    // the setup left it, a program and a shortcut go.
+    Installed({"C:\\Old\\old.exe", "C:\\Old\\Data\\Reparos.db", "C:\\Old\\Data\\DS.db", "C:\\Old\\Notes.rtf",
+               "C:\\Old\\Data\\Versao.txt", "C:\\Old\\Old.LNK", "C:\\Old\\Data\\DS.db"});
+    RegWriteString(4, kKey + "\\Files", "Stamp7", kFoundStamp);
+    WriteRootFile("C:\\Old\\Data\\Reparos.db", "bytes and a new record");
+    WriteRootFile("C:\\Old\\Notes.rtf", "{\\rtf1 my notes}");
+    WriteRootFile("C:\\Old\\Old.LNK", "a shortcut written after the programs");
+    const UninstallResult older = UninstallProduct("Tool");
+    EXPECT_TRUE(older.keyRemoved);
+    EXPECT_EQ(older.kept, (Items{{"C:\\Old\\Data\\Reparos.db", Why::ChangedSinceInstall},
+                                 {"C:\\Old\\Data\\DS.db", Why::ChangedSinceInstall},
+                                 {"C:\\Old\\Notes.rtf", Why::ChangedSinceInstall}}));
+    EXPECT_EQ(older.removed, (std::vector<std::string>{"C:\\Old\\old.exe", "C:\\Old\\Data\\Versao.txt", "C:\\Old\\Old.LNK"}));
+    EXPECT_EQ(ReadRootFile("C:\\Old\\Notes.rtf"), "{\\rtf1 my notes}");
 }
 
 TEST_F(Uninstaller, EmptyFoldersGoUpToTheSystemsOwn) {
@@ -358,6 +376,21 @@ TEST_F(Uninstaller, AFileInUseKeepsTheKeyForTheNextRun) {
     // The second run counted the shared library down no further.
     EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\SHARED.DLL", -1), 2);
 
+    // A library counted off as its last user's but in use keeps its note: the
+    // next run removes it. The running uninstaller, whatever its name, stays
+    // while the key does.
+    Installed({"C:\\Common\\LAST.DLL", "C:\\Tool\\Remover.exe"});
+    RegWriteInteger(4, kShared, "C:\\Common\\LAST.DLL", 1);
+    root.Root().Facts().SetInUse("C:\\Common\\LAST.DLL", true);
+    result = UninstallProduct("Tool", "C:\\Tool\\Remover.exe");
+    EXPECT_EQ(result.failed, (Items{{"C:\\Common\\LAST.DLL", Why::InUse}}));
+    EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\LAST.DLL", -1), -1);
+    EXPECT_TRUE(Exists("C:\\Tool\\Remover.exe"));
+    root.Root().Facts().SetInUse("C:\\Common\\LAST.DLL", false);
+    result = UninstallProduct("Tool", "C:\\Tool\\Remover.exe");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_EQ(result.removed, (std::vector<std::string>{"C:\\Common\\LAST.DLL", "C:\\Tool\\Remover.exe", "C:\\Tool"}));
+
     // An older uninstaller noted the counts it lowered and kept their
     // entries: they are not counted off again.
     Installed({"C:\\Common\\SHARED.DLL", "C:\\Common\\LAST.DLL"});
@@ -404,7 +437,7 @@ TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
         TwoProductsShareTheEngine();
         const StepEnd end = RunEndedAtSave(n, [] { UninstallProduct("Tool"); });
         if (end == StepEnd::Finished) break;  // no save left to be killed at
-        ASSERT_EQ(end, StepEnd::EndedAtSave);
+        ASSERT_EQ(end, StepEnd::Ended);
         ++kills;
         ExpectFinishableFromTheInstallation("Tool", "killed at save " + std::to_string(n));
         const UninstallResult rerun = UninstallProduct("Tool");
@@ -477,7 +510,7 @@ TEST_F(Uninstaller, AKilledUninstallThenAReinstallOrAnotherProductLeaveTheOthers
                     const StepEnd end = RunEndedAtSave(n, [] { UninstallProduct("Tool"); });
                     finished = end == StepEnd::Finished;
                     if (!finished) {
-                        ASSERT_EQ(end, StepEnd::EndedAtSave);
+                        ASSERT_EQ(end, StepEnd::Ended);
                         ExpectFinishableFromTheInstallation("Tool", when);
                     }
                 },

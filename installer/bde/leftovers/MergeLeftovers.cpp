@@ -1,5 +1,7 @@
 #include "installer/bde/leftovers/MergeLeftovers.h"
 
+#include <algorithm>
+
 #include "platform/core/hostio/HostFile.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/core/runtime/Text.h"
@@ -33,7 +35,9 @@ struct Note {
     std::string key, value, path;
 };
 
-LeftoversRemoved RemoveNoted(const std::vector<Note>& notes, const platform::HeldFiles& running) {
+// noteKeys: the keys that hold the notes, removed once they hold nothing.
+LeftoversRemoved RemoveNoted(const std::vector<Note>& notes, const std::vector<std::string>& noteKeys,
+                             const platform::HeldFiles& running) {
     platform::RegistryStore& registry = platform::Registry();
     LeftoversRemoved result;
     std::vector<const Note*> done;
@@ -50,15 +54,17 @@ LeftoversRemoved RemoveNoted(const std::vector<Note>& notes, const platform::Hel
         }
         done.push_back(&note);
     }
-    if (done.empty()) return result;
+    auto empty = [&](const std::string& key) {
+        return registry.KeyExists(kMachine, key) && registry.ValueNames(kMachine, key).empty() &&
+               registry.SubKeyNames(kMachine, key).empty();
+    };
+    if (done.empty() && std::none_of(noteKeys.begin(), noteKeys.end(), empty)) return result;
     // The files are gone before their notes: a run stopped between finds notes of nothing.
     platform::RegistryStore::Batch batch(registry, kMachine);
     bool written = true;
     for (const Note* note : done) written = written && registry.DeleteValue(kMachine, note->key, note->value);
-    for (const Note* note : done)
-        if (registry.KeyExists(kMachine, note->key) && registry.ValueNames(kMachine, note->key).empty() &&
-            registry.SubKeyNames(kMachine, note->key).empty())
-            written = written && registry.DeleteKey(kMachine, note->key);
+    for (const std::string& key : noteKeys)
+        if (empty(key)) written = written && registry.DeleteKey(kMachine, key);
     result.notesSaved = written && batch.Commit();
     return result;
 }
@@ -103,14 +109,14 @@ LeftoversRemoved RemoveTemplateLeftovers(const std::string& uninstallKey, const 
     for (const std::string& value : registry.ValueNames(kMachine, key)) notes.push_back({key, value, value});
     const std::string oldKey = Below(uninstallKey) + kOldNoteKey;
     if (const auto old = registry.ReadString(kMachine, oldKey, kOldNote)) notes.push_back({oldKey, kOldNote, *old});
-    return RemoveNoted(notes, running);
+    return RemoveNoted(notes, {key}, running);
 }
 
 LeftoversRemoved RemoveEngineLeftovers(const platform::HeldFiles& running) {
     std::vector<Note> notes;
     for (const std::string& value : platform::Registry().ValueNames(kMachine, kEngineRewritingKey))
         notes.push_back({kEngineRewritingKey, value, value});
-    return RemoveNoted(notes, running);
+    return RemoveNoted(notes, {kEngineRewritingKey}, running);
 }
 
 }  // namespace installer

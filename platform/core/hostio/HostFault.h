@@ -9,7 +9,8 @@
 //   Write, Rename, Sync, Close, Date  the host file layer's calls (every byte
 //       the programs write goes through it); Close counts only files opened
 //       for writing, since closing a file that was only read cannot lose data.
-//       The armed call fails with errno set to the chosen error.
+//       A rename is asked with the name the file is getting. The armed call
+//       fails with errno set to the chosen error.
 //   RegistrySave  a registry hive's save (file written and renamed), asked
 //       with the hive file before the save starts. The armed save fails as if
 //       the disk were full; the hive file keeps its old text. A hook may end

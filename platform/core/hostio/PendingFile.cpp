@@ -37,7 +37,7 @@ bool UnnamedFilesCanBeLinked() {
 // descriptor itself serves where the kernel lets this process link it
 // (a privilege, or a newer kernel); else its /proc entry.
 bool LinkIn(int fd, int dir, const std::string& name) {
-    if (HostCallFails(HostCall::Rename)) return false;
+    if (HostCallFails(HostCall::Rename, name)) return false;
     static std::atomic<bool> byDescriptor{true};
     if (byDescriptor.load(std::memory_order_relaxed)) {
         if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return true;
@@ -134,7 +134,7 @@ PendingFile::Committed PendingFile::Commit(Publish how) {
     int dir = folder_.Descriptor();
     folder_.BeginChange();
     int rc;
-    if (HostCallFails(HostCall::Rename)) {
+    if (HostCallFails(HostCall::Rename, entry_)) {
         rc = -1;
     } else if (how == Publish::OnlyNew) {
         rc = ::renameat2(dir, temp_.c_str(), dir, entry_.c_str(), RENAME_NOREPLACE);

@@ -52,12 +52,14 @@ int DeleteMachineValue(const char* key, const char* name) {
     if (!key || !name) return -1;
     try {
         auto& registry = Registry();
-        if (registry.GetValue(RegRoot::LocalMachine, key, name) && !registry.DeleteValue(RegRoot::LocalMachine, key, name))
-            return -1;
-        const bool empty = registry.KeyExists(RegRoot::LocalMachine, key) &&
-                           registry.ValueNames(RegRoot::LocalMachine, key).empty() &&
+        if (!registry.GetValue(RegRoot::LocalMachine, key, name)) return 0;
+        // The value and the key it empties go in one save.
+        RegistryStore::Batch batch(registry, RegRoot::LocalMachine);
+        if (!registry.DeleteValue(RegRoot::LocalMachine, key, name)) return -1;
+        const bool empty = registry.ValueNames(RegRoot::LocalMachine, key).empty() &&
                            registry.SubKeyNames(RegRoot::LocalMachine, key).empty();
-        return !empty || registry.DeleteKey(RegRoot::LocalMachine, key) ? 0 : -1;
+        if (empty && !registry.DeleteKey(RegRoot::LocalMachine, key)) return -1;
+        return batch.Commit() ? 0 : -1;
     } catch (const std::exception&) {
         return -1;
     }
