@@ -345,18 +345,20 @@ void TInstallBDE::Install() {
     // Whether another install registered the engine before this one.
     const bool registered = !platform::IsBlank(RegReadString(kMachine, kBdeKey, "DLLPATH", ""));
     TInstallLibrary library(ProgramDir());
-    // An engine this install registers is used by nobody until its log says
-    // so: a run stopped after "DLLPATH" leaves no other product's use behind.
-    if (!registered && !platform::ParseCount(RegReadString(kMachine, kBdeKey, "UseCount", "")))
-        RegWriteString(kMachine, kBdeKey, "UseCount", "0");
     const std::string productKey = ProductKey();
     RemoveLeftovers(productKey);
     TCustomInstallFile& config = ConfigFileComponent();
     const std::string shippedName = config.DestName();
     config.SetDestName(FreeTemplateName(config.GetFullDestDir(), shippedName));
     templatePath_ = AddBackslash(config.GetFullDestDir()) + config.DestName();
+    // Before anything of the engine is written: the product's uninstall
+    // knows by this note that its install came as far as the engine.
     if (!productKey.empty() && !NoteMergeTemplate(productKey, templatePath_))
         throw IEInstallBDE("Could not write the uninstall information of the Borland Database Engine");
+    // An engine this install registers is used by nobody until its log says
+    // so: a run stopped after "DLLPATH" leaves no other product's use behind.
+    if (!registered && !platform::ParseCount(RegReadString(kMachine, kBdeKey, "UseCount", "")))
+        RegWriteString(kMachine, kBdeKey, "UseCount", "0");
     {
         platform::ScopeExit restore([&] { config.SetDestName(shippedName); });
         TFileContainer::Install();

@@ -52,12 +52,16 @@ UninstallReason ReasonOf(NotRemoved why) {
     return why == NotRemoved::InUse ? UninstallReason::InUse : UninstallReason::NotRemoved;
 }
 
-std::optional<LeftFile> ReleaseDatabaseEngine(const std::string& uninstallKey, const platform::HeldFiles& running,
-                                              UninstallResult& result, std::vector<std::string>& folders) {
+std::optional<LeftFile> ReleaseDatabaseEngine(const std::string& uninstallKey, bool cameToEngine,
+                                              const platform::HeldFiles& running, UninstallResult& result,
+                                              std::vector<std::string>& folders) {
     platform::RegistryStore& registry = platform::Registry();
     const std::string logKey = uninstallKey + "\\BDE";
-    const auto installs = platform::ParseCount(registry.ReadString(kMachine, logKey, "Entries").value_or(""));
-    if (!installs || *installs == 0) return std::nullopt;
+    const std::int32_t installs =
+        platform::ParseCount(registry.ReadString(kMachine, logKey, "Entries").value_or("")).value_or(0);
+    // Counted by nobody: what a stopped install of this product registered.
+    const bool unused = cameToEngine && registry.ReadString(kMachine, kEngine, "UseCount") == "0";
+    if (installs <= 0 && !unused) return std::nullopt;
     // The leftovers go while the product still counts: one held now is
     // looked for again by the next run, which counts the engine off then.
     const LeftoversRemoved leftovers = RemoveEngineLeftovers(running);
@@ -71,11 +75,11 @@ std::optional<LeftFile> ReleaseDatabaseEngine(const std::string& uninstallKey, c
         // The count, read then written, and the log key that says it is not yet counted off: one save.
         platform::RegistryStore::Batch batch(registry, kMachine);
         const auto uses = platform::ParseCount(registry.ReadString(kMachine, kEngine, "UseCount").value_or(""));
-        bool written = registry.DeleteKey(kMachine, logKey);
+        bool written = !registry.KeyExists(kMachine, logKey) || registry.DeleteKey(kMachine, logKey);
         if (!uses) {
             result.kept.push_back({"", UninstallReason::EngineCountUnreadable});
-        } else if (*uses > *installs) {
-            written = written && registry.WriteString(kMachine, kEngine, "UseCount", std::to_string(*uses - *installs));
+        } else if (*uses > installs) {
+            written = written && registry.WriteString(kMachine, kEngine, "UseCount", std::to_string(*uses - installs));
         } else {
             last = true;
             for (const char* value : {"DLLPATH", "CONFIGFILE01", "ConfigStamp", "RESOURCE", "SAVECONFIG", "UseCount"})

@@ -197,7 +197,8 @@ private:
     void RemoveFolders();
     bool RemoveKey();
     bool KeepOnlyLeft();
-    void RemoveLastOnes();
+    // folders: where the files were, to go when left empty.
+    void RemoveLastOnes(const std::vector<std::string>& folders);
 
     ListedFile& FileOf(const std::string& path);
     // Counts the file off in one save with its log entries' removal.
@@ -213,6 +214,7 @@ private:
     const platform::HeldFiles running_;
     std::string uninstaller_;  // the registered one, upper-cased
     std::optional<std::int64_t> installedAt_;
+    bool cameToEngine_ = false;  // a stopped install noted its merge
     std::vector<ListedFile> listed_;
     std::map<std::string, std::size_t> indexOf_;  // by upper-case path
     std::vector<std::string> folders_;
@@ -290,6 +292,7 @@ void ProductRemoval::RemoveLeftovers() {
         }
     }
     const LeftoversRemoved templates = RemoveTemplateLeftovers(key_, running_);
+    cameToEngine_ = templates.notes > 0;
     for (const std::string& path : templates.removed) result_.removed.push_back(path);
     for (const LeftoverKept& kept : templates.kept) result_.failed.push_back({kept.path, ReasonOf(kept.why)});
 }
@@ -394,7 +397,8 @@ void ProductRemoval::RemoveFiles() {
 
 // Stage 4.
 void ProductRemoval::ReleaseEngine() {
-    if (const auto config = ReleaseDatabaseEngine(key_, running_, result_, folders_)) left_.entries.push_back(*config);
+    if (const auto config = ReleaseDatabaseEngine(key_, cameToEngine_, running_, result_, folders_))
+        left_.entries.push_back(*config);
 }
 
 // Removes the empty folders below a product folder and lists the files there
@@ -499,14 +503,14 @@ bool ProductRemoval::KeepOnlyLeft() {
 
 // Stage 7. Nothing registered names them any more: the shortcuts, then the
 // uninstaller, then the note that listed them.
-void ProductRemoval::RemoveLastOnes() {
+void ProductRemoval::RemoveLastOnes(const std::vector<std::string>& folders) {
     assert(result_.keyRemoved);
     std::stable_partition(lastOnes_.begin(), lastOnes_.end(),
                           [](const ListedFile* file) { return IsShortcut(file->path); });
     const std::size_t failures = result_.failed.size();
     for (const ListedFile* file : lastOnes_) Remove(file->path, nullptr);
     const std::set<std::string> system = SystemFolders();
-    for (const ListedFile* file : lastOnes_) RemoveEmptyFolders(platform::ExtractFileDir(file->path), system);
+    for (const std::string& folder : folders) RemoveEmptyFolders(folder, system);
     if (result_.failed.size() != failures) return;  // the note keeps them for the next run
     platform::RegistryStore& registry = platform::Registry();
     const std::string note = LeftNoteOf(name_);
@@ -527,7 +531,9 @@ UninstallResult ProductRemoval::Run() {
         if (!KeepOnlyLeft()) result_.failed.push_back({UninstallKeyOf(name_), UninstallReason::LogNotWritten});
         return result_;
     }
-    RemoveLastOnes();
+    std::vector<std::string> folders;
+    for (const ListedFile* file : lastOnes_) folders.push_back(platform::ExtractFileDir(file->path));
+    RemoveLastOnes(folders);
     return result_;
 }
 
@@ -550,7 +556,10 @@ UninstallResult ProductRemoval::FinishAfterKey() {
         }
         lastOnes_.push_back(&file);
     }
-    RemoveLastOnes();
+    // The folders of every file the note lists: the stopped run may have emptied one and gone no further.
+    std::vector<std::string> folders;
+    for (const ListedFile& file : listed_) folders.push_back(platform::ExtractFileDir(file.path));
+    RemoveLastOnes(folders);
     return result_;
 }
 

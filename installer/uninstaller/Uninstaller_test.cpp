@@ -312,8 +312,8 @@ TEST_F(Uninstaller, AFileChangedSinceItWasInstalledStaysWithItsFolder) {
 
     // An older setup's log, without stamps: a file of the user's edited
     // since the installation's programs were written stays, as does one a
-    // later setup found changed ("found" beside the older entry); one as
-    // the setup left it, a program and a shortcut go.
+    // later setup found there and left alone ("found" beside the older
+    // entry); one as the setup left it, a program and a shortcut go.
     Installed({"C:\\Old\\old.exe", "C:\\Old\\Data\\Reparos.db", "C:\\Old\\Data\\DS.db", "C:\\Old\\Notes.rtf",
                "C:\\Old\\Data\\Versao.txt", "C:\\Old\\Old.LNK", "C:\\Old\\Data\\DS.db"});
     RegWriteString(4, kKey + "\\Files", "Stamp7", kFoundStamp);
@@ -323,7 +323,7 @@ TEST_F(Uninstaller, AFileChangedSinceItWasInstalledStaysWithItsFolder) {
     const UninstallResult older = UninstallProduct("Tool");
     EXPECT_TRUE(older.keyRemoved);
     EXPECT_EQ(older.kept, (Items{{"C:\\Old\\Data\\Reparos.db", Why::ChangedSinceInstall},
-                                 {"C:\\Old\\Data\\DS.db", Why::ChangedSinceInstall},
+                                 {"C:\\Old\\Data\\DS.db", Why::ThereBeforeInstall},
                                  {"C:\\Old\\Notes.rtf", Why::ChangedSinceInstall}}));
     EXPECT_EQ(older.removed, (std::vector<std::string>{"C:\\Old\\old.exe", "C:\\Old\\Data\\Versao.txt", "C:\\Old\\Old.LNK"}));
     EXPECT_EQ(ReadRootFile("C:\\Old\\Notes.rtf"), "{\\rtf1 my notes}");

@@ -51,12 +51,15 @@ SinceInstalled ChangedSinceInstalled(const std::string& path, const std::vector<
         found |= stamp == kFoundStamp;
         installed |= !stamp.empty() && stamp != kFoundStamp;
     }
-    if (installed || (unstamped && found)) return SinceInstalled::Changed;
+    if (installed) return SinceInstalled::Changed;
+    if (unstamped && installedAt && !IsRunNotEdited(path)) {
+        const platform::FileStamp times = HostTimes(path);
+        if (times.exists && times.mtimeNs > *installedAt) return SinceInstalled::Changed;
+    }
+    // A later setup found what an older one installed and left it alone
+    // (changed by the user, or newer than its own): not to be removed.
     if (found) return SinceInstalled::Found;
-    if (!unstamped) return SinceInstalled::AsLeft;
-    if (!installedAt || IsRunNotEdited(path)) return SinceInstalled::Unstamped;
-    const platform::FileStamp times = HostTimes(path);
-    return times.exists && times.mtimeNs > *installedAt ? SinceInstalled::Changed : SinceInstalled::Unstamped;
+    return unstamped ? SinceInstalled::Unstamped : SinceInstalled::AsLeft;
 }
 
 }  // namespace installer

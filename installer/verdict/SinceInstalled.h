@@ -25,7 +25,7 @@ namespace installer {
 enum class SinceInstalled {
     AsLeft,     // as a setup left it (a stamp says so, or no entry says otherwise)
     Changed,    // a setup installed it, and it changed since
-    Found,      // every entry says a setup found it there and left it alone
+    Found,      // a setup found it there and left it alone, and no stamp says more
     Unstamped,  // only entries without stamps, and its time does not tell it changed
 };
 

@@ -40,6 +40,7 @@ LeftoversRemoved RemoveNoted(const std::vector<Note>& notes, const std::vector<s
                              const platform::HeldFiles& running) {
     platform::RegistryStore& registry = platform::Registry();
     LeftoversRemoved result;
+    result.notes = notes.size();
     std::vector<const Note*> done;
     for (const Note& note : notes) {
         const std::string path = Usable(note.path);

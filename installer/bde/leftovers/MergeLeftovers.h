@@ -40,6 +40,7 @@ struct LeftoverKept {
     NotRemoved why;
 };
 struct LeftoversRemoved {
+    std::size_t notes = 0;             // the notes found
     std::vector<std::string> removed;  // in note order
     std::vector<LeftoverKept> kept;
     bool notesSaved = true;  // false: the notes of the files gone could not be dropped

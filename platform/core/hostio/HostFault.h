@@ -26,8 +26,9 @@
 //   BitmapAlloc  a bitmap the GIF decoder makes (a frame's, the composition
 //       surface): the armed one comes back empty, as when memory runs out;
 //       a hook may throw std::bad_alloc there instead.
-//   Remove  a removal of the host file layer (unlink or rmdir): the armed one
-//       fails with errno set, as a file the system will not let go.
+//   Remove  a removal of the host file layer (unlink or rmdir), asked with
+//       the Windows path removed: the armed one fails with errno set, as a
+//       file the system will not let go.
 // Further kinds go at the end of the enum.
 #include <cstdint>
 #include <functional>
