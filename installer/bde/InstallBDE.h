@@ -9,7 +9,8 @@
 //
 // What was there stays: the template is written under a free name beside a
 // configuration file of its name, "CONFIGFILE01" names the merged file only
-// once it is complete (with its stamp in "ConfigStamp", for the uninstall),
+// once it is complete (with its stamp in "ConfigStamp", for the uninstall,
+// in one save; a configuration made where there was none is noted until then),
 // and an engine registered with a "UseCount" no number holds counts as used
 // by another product. An engine this install registers gets "UseCount" 0
 // before "DLLPATH"; the install's use is counted in the save of its log
@@ -111,6 +112,9 @@ private:
     void RenameToNewConfig(const std::string& newConfigFile, const std::string& configDir);
     // What stopped merges left, known by their notes (leftovers/MergeLeftovers.h).
     void RemoveLeftovers(const std::string& productKey);
+    // Notes a configuration the merge is about to make where there is none,
+    // until it is registered.
+    void NoteMadeForMerge(const std::string& path);
     std::string ProgramDir();
     // The product's uninstall key when this install is logged there, else "".
     std::string ProductKey();

@@ -283,7 +283,7 @@ TEST_F(EngineInstall, AConfigurationNamedLikeTheTemplateIsTheMergedFileAndStays)
     WriteRootFile("C:\\BDE\\IDAPINEW.CNF", "a file of the user's");
     // A stopped run of this product noted its template copy there, under a
     // name the engine's configuration has taken since: no leftover of ours.
-    const std::string templates = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel\\MergeTemplates";
+    const std::string templates = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel\\Merging";
     RegWriteString(4, templates, "c:\\bde\\idapi32.cnf", "");
     auto setup = MakeSetup();
     setup->Install().OwnerFormActivate();
@@ -474,7 +474,7 @@ void ExpectBothProductsLeaveCleanly(const std::string& when, bool otherThere) {
     ExpectCountsAsLogged(when + ", the product uninstalled");
 
     UninstallProduct("Other");
-    EXPECT_FALSE(platform::Files().DirectoryExists(kDefaultEngineDir)) << when;
+    EXPECT_FALSE(platform::Files().DirectoryExists(kDefaultEngineDir)) << when; 
     EXPECT_FALSE(platform::Files().DirectoryExists("C:\\Program Files\\Vorel")) << when;
     EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kEngineKey.substr(1))) << when;
     EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kSharedDlls)) << when;
@@ -486,10 +486,12 @@ void ExpectBothProductsLeaveCleanly(const std::string& when, bool otherThere) {
 // engine, or before): every count says how many installs use its file, and
 // both products on the engine leave nothing when they go. A stopped
 // uninstall's notes of what it counted off do not outlive the install that
-// counts the files again.
-TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProductsLeaveNothing) {
-    enum Stopped { kInstall, kInstallThenOther, kReinstall, kUninstall };
-    for (const Stopped stopped : {kInstall, kInstallThenOther, kReinstall, kUninstall}) {
+// counts the files again. Or the stopped install is followed by another
+// product's install of the engine and the product's uninstall: the files the
+// other product counts stay, whatever the stopped run noted of them.
+enum Stopped { kInstall, kInstallThenOther, kReinstall, kUninstall, kInstallThenOtherThenUninstall };
+void StopAtEverySave(Stopped stopped) {
+    {
         // The root every stop starts from: the distribution built and, unless
         // the install itself stops, the product installed.
         platform::TempRootDir start;
@@ -513,8 +515,21 @@ TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProducts
             });
             if (!ended) break;
             ++ends;
-            const char* names[] = {"install", "install (another product next)", "reinstall", "uninstall"};
+            const char* names[] = {"install", "install (another product next)", "reinstall", "uninstall",
+                                   "install (another product and the uninstall next)"};
             const std::string when = std::string(names[stopped]) + " ended at save " + std::to_string(n);
+            if (stopped == kInstallThenOtherThenUninstall) {
+                // Stopped before it noted anything: nothing of the product to uninstall.
+                if (!platform::Registry().KeyExists(kMachine, kUninstallRoot + "\\Vorel")) continue;
+                // The other product's setup lays the engine's files where the stopped run did not.
+                for (const std::string& name : kEngineFiles)
+                    if (BytesOf(kDefaultEngineDir + "\\" + name) == "<missing>")
+                        WriteRootFile(kDefaultEngineDir + "\\" + name, EngineFileText(name));
+                AnotherProductUsesTheEngine();
+                ExpectBothProductsLeaveCleanly(when, true);
+                if (::testing::Test::HasFailure()) return;
+                continue;
+            }
             if (stopped == kInstallThenOther) AnotherProductUsesTheEngine();
             ASSERT_NO_FATAL_FAILURE(InstallVorel()) << when;
             ExpectCountsAsLogged(when);
@@ -526,6 +541,17 @@ TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProducts
         }
         EXPECT_GE(ends, 5);
     }
+}
+
+TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProductsLeaveNothing) {
+    for (const Stopped stopped : {kInstall, kInstallThenOther, kReinstall, kUninstall}) {
+        ASSERT_NO_FATAL_FAILURE(StopAtEverySave(stopped));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(EngineLifecycle, AStoppedInstallThenAnotherProductOnTheEngineThenTheUninstallLeaveTheOthersFiles) {
+    StopAtEverySave(kInstallThenOtherThenUninstall);
 }
 
 // The product installed, then a new build of it installed over it, stopped

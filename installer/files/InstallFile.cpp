@@ -206,13 +206,18 @@ void TCustomInstallFile::RemoveAbandonedParts(const std::string& dest) {
 void NoteFilesToWrite(EngineContext& context) {
     const std::string key = ProductKey(context);
     if (key.empty()) return;
-    ReadEarlierInstalls(context);
+    const EarlierInstalls& earlier = ReadEarlierInstalls(context);
     std::vector<std::pair<std::string, std::string>> files;
     for (TCustomInstallFile* file : context.GlobalInstallFileList.Items()) {
         if (!file->Uninstall || !file->InfoWasRead() || !platform::IsValidDateTime(file->FileDateTime())) continue;
         try {
-            files.emplace_back(file->GetDestPath(),
-                               StampOf(file->UnpackedSize(), platform::DateTimeToUnixMs(file->FileDateTime())));
+            // A file there already that no earlier install logged is someone
+            // else's until this run logs it: noted as found, so that a copy
+            // like ours never passes for ours.
+            const std::string dest = file->GetDestPath();
+            const bool theirs = !earlier.stamps.count(platform::AsciiUpper(dest)) && platform::Files().FileExists(dest);
+            files.emplace_back(dest, theirs ? std::string(kFoundStamp)
+                                            : StampOf(file->UnpackedSize(), platform::DateTimeToUnixMs(file->FileDateTime())));
         } catch (const platform::Exception&) {
             // A file without a destination is not written either.
         }

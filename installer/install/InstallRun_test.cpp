@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "installer/base/Exceptions.h"
 #include "installer/components/EngineContext.h"
@@ -23,6 +24,7 @@
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
 #include "testkit/installer/services/RecordingAppServices.h"
+#include "testkit/support/EndedAtSave.h"
 
 namespace installer {
 namespace {
@@ -370,7 +372,7 @@ TEST_F(InstallRun, AReinstallKeepsAFileTheUserChangedAndUpdatesTheRest) {
         BuildAndReset(setup);
         setup.Install().OwnerFormActivate();
     }
-    WriteRootFile(kDataDest, "the user's records");
+    WriteRootFile(kDataDest, "the user's own records");
     WriteRootFile(std::string(kSourceDir) + "\\VOREL.EXE", "program, next version");
     WriteRootFile(std::string(kSourceDir) + "\\Dados.db", "data, next version");
     {
@@ -379,7 +381,7 @@ TEST_F(InstallRun, AReinstallKeepsAFileTheUserChangedAndUpdatesTheRest) {
         setup.Install().OwnerFormActivate();
         EXPECT_TRUE(services.Boxes.empty());
     }
-    EXPECT_EQ(ReadRootFile(kDataDest), "the user's records");
+    EXPECT_EQ(ReadRootFile(kDataDest), "the user's own records");
     EXPECT_EQ(ReadRootFile(kProgramDest), "program, next version");
     EXPECT_NE(ReadRootFile("C:\\WINDOWS\\TmslInstallOrder.txt")
                   .find(std::string("Kept ") + kDataDest + ": changed since it was installed\r\n"),
@@ -388,6 +390,39 @@ TEST_F(InstallRun, AReinstallKeepsAFileTheUserChangedAndUpdatesTheRest) {
     const auto files = ReadUninstallFiles(kUninstall);
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[2], (std::pair<std::string, std::string>{kDataDest, kFoundStamp}));
+
+    // Two more builds, each reinstall stopped as a kill would stop it: the
+    // first after it replaced the program but before it logged it, the
+    // second just before it replaced it (its temporary file beside it). The
+    // uninstall knows the program for the setup's by the stamp the first run
+    // noted, takes the temporary file, and leaves only the user's records.
+    auto stopped = [](const std::string& version, bool afterTheProgram) {
+        WriteRootFile(std::string(kSourceDir) + "\\VOREL.EXE", "program, " + version);
+        auto renamed = std::make_shared<bool>(false);
+        const auto end = platform::testing::RunEndedAt(
+            afterTheProgram ? platform::HostCall::RegistrySave : platform::HostCall::Rename, 1,
+            [renamed, afterTheProgram] {
+                if (afterTheProgram)
+                    platform::SetHostCallHook(platform::HostCall::Rename, [renamed](const std::string& name) {
+                        if (name == "VOREL.EXE") *renamed = true;
+                    });
+                RecordingAppServices quiet;
+                TestSetup setup;
+                setup.Build();
+                setup.Install().OwnerFormActivate();
+            },
+            [renamed, afterTheProgram](const std::string& name) { return afterTheProgram ? *renamed : name == "VOREL.EXE"; });
+        EXPECT_EQ(end, platform::testing::StepEnd::Ended) << version;
+    };
+    stopped("third version", true);
+    EXPECT_EQ(ReadRootFile(kProgramDest), "program, third version");
+    stopped("fourth version", false);
+    EXPECT_EQ(ReadRootFile(kProgramDest), "program, third version");
+    const UninstallResult result = UninstallProduct("Vorel");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_FALSE(Exists(kProgramDest));
+    EXPECT_EQ(ReadRootFile(kDataDest), "the user's own records");
+    EXPECT_EQ(platform::Files().FindFiles("C:\\Program Files\\Vorel", "*.*").size(), 1u);  // Data, the user's
 }
 
 // Under the version rule a data file (no version) is the same as the shipped

@@ -3,7 +3,8 @@
 // file an install run is about to write, noted in one save before the first
 // of them, each with the stamp it will have once written (its size and the
 // date it carries in the archive, FileStamp's form; several, '|' between,
-// when runs of different distributions noted it). A run stopped after it
+// when runs of different distributions noted it), or "found" for a file
+// there before the run that no earlier install logged. A run stopped after it
 // replaced a file but before it saved the file's log entry leaves the file
 // with a noted stamp: the next install and the uninstall know it for the
 // setup's. A run that ends well drops the notes.

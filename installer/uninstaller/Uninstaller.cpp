@@ -2,7 +2,7 @@
 //   1. the logs and notes (ReadLogs): every file once, in log order, with
 //      its log entries, its stamps and what notes say of it;
 //   2. the leftovers of stopped runs (RemoveLeftovers): the ".part" files
-//      beside the listed files and the noted template copies;
+//      beside the listed files and the files noted as made for the merge;
 //   3. the files (RemoveFiles): each counted off in one save with its log
 //      entries, judged, and removed; the uninstaller and the shortcuts only
 //      judged and set aside;
@@ -291,7 +291,7 @@ void ProductRemoval::RemoveLeftovers() {
             }
         }
     }
-    const LeftoversRemoved templates = RemoveTemplateLeftovers(key_, running_);
+    const LeftoversRemoved templates = RemoveMergeFileLeftovers(key_, running_);
     cameToEngine_ = templates.notes > 0;
     for (const std::string& path : templates.removed) result_.removed.push_back(path);
     for (const LeftoverKept& kept : templates.kept) result_.failed.push_back({kept.path, ReasonOf(kept.why)});
@@ -358,7 +358,11 @@ void ProductRemoval::RemoveFiles() {
         }
         const std::vector<std::string> stamps = file.Stamps();
         if (file.OnlyNoted()) {
-            // Not logged: the setup's only with a stamp it noted.
+            // Not logged: the setup's only with a stamp it noted, and while no other product counts it.
+            if (Counted(path)) {
+                result_.kept.push_back({path, UninstallReason::Shared});
+                continue;
+            }
             if (ChangedSinceInstalled(path, stamps, std::nullopt) != SinceInstalled::AsLeft) {
                 result_.kept.push_back({path, UninstallReason::ThereBeforeInstall});
                 continue;

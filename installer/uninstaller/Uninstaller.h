@@ -22,8 +22,8 @@
 // A setup notes what it is about to write before it writes it, below the
 // product's key: "Writing" (every file of the run, with the stamp it will
 // have: a file the run replaced but had not yet logged is the setup's when
-// it has that stamp) and "MergeTemplates" (the engine's configuration
-// template copies, leftovers/MergeLeftovers.h). The temporary ".part" files
+// it has that stamp) and "Merging" (the files it makes for the engine's
+// configuration, leftovers/MergeLeftovers.h). The temporary ".part" files
 // a stopped extraction left beside a listed file go with it.
 //
 // Every step is one registry save, so a run stopped anywhere (a kill, a full

@@ -772,7 +772,7 @@ TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesByItsNotesWithTheProduc
     WriteRootFile(found, "[the user's aliases]\r\n", kShipped);
     ASSERT_TRUE(AddUninstallFile(kKey, found, kFoundStamp));
     WriteRootFile(copy, "[template]\r\n", kShipped);
-    RegWriteString(4, kKey + "\\MergeTemplates", copy, "");
+    RegWriteString(4, kKey + "\\Merging", copy, "");
     ASSERT_TRUE(AddUninstallFile(kKey, copy, FileStamp(copy)));
     WriteRootFile(copy, "[template]\r\nLANGUAGE=0009\r\n");
     const std::string unfinished = "C:\\BDE\\IDAPI32.CFG.k3xq9z", merging = "C:\\BDE\\IDAPI32.CFG.m0v1n2";

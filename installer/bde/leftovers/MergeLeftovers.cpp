@@ -14,7 +14,7 @@ namespace {
 
 constexpr platform::RegRoot kMachine = platform::RegRoot::LocalMachine;
 constexpr const char* kEngineKey = "Software\\Borland\\Database Engine";
-constexpr const char* kTemplates = "\\MergeTemplates";
+constexpr const char* kMerging = "\\Merging";
 // Where an older install noted its one template copy.
 constexpr const char* kOldNoteKey = "\\BDE";
 constexpr const char* kOldNote = "MergeTemplate";
@@ -72,18 +72,18 @@ LeftoversRemoved RemoveNoted(const std::vector<Note>& notes, const std::vector<s
 
 }  // namespace
 
-bool NoteMergeTemplate(const std::string& uninstallKey, const std::string& templatePath) {
+bool NoteMergeFile(const std::string& uninstallKey, const std::string& path) {
     platform::RegistryStore& registry = platform::Registry();
-    const std::string key = Below(uninstallKey) + kTemplates;
+    const std::string key = Below(uninstallKey) + kMerging;
     platform::RegistryStore::Batch batch(registry, kMachine);
-    return registry.CreateKey(kMachine, key) && registry.WriteString(kMachine, key, templatePath, "") && batch.Commit();
+    return registry.CreateKey(kMachine, key) && registry.WriteString(kMachine, key, path, "") && batch.Commit();
 }
 
-bool ForgetMergeTemplate(const std::string& uninstallKey, const std::string& templatePath) {
+bool ForgetMergeFile(const std::string& uninstallKey, const std::string& path) {
     platform::RegistryStore& registry = platform::Registry();
-    const std::string key = Below(uninstallKey) + kTemplates;
-    if (!registry.GetValue(kMachine, key, templatePath)) return true;
-    if (!registry.DeleteValue(kMachine, key, templatePath)) return false;
+    const std::string key = Below(uninstallKey) + kMerging;
+    if (!registry.GetValue(kMachine, key, path)) return true;
+    if (!registry.DeleteValue(kMachine, key, path)) return false;
     return !registry.ValueNames(kMachine, key).empty() || registry.DeleteKey(kMachine, key);
 }
 
@@ -103,10 +103,10 @@ bool IsRegisteredConfiguration(const std::string& path) {
     }
 }
 
-LeftoversRemoved RemoveTemplateLeftovers(const std::string& uninstallKey, const platform::HeldFiles& running) {
+LeftoversRemoved RemoveMergeFileLeftovers(const std::string& uninstallKey, const platform::HeldFiles& running) {
     platform::RegistryStore& registry = platform::Registry();
     std::vector<Note> notes;
-    const std::string key = Below(uninstallKey) + kTemplates;
+    const std::string key = Below(uninstallKey) + kMerging;
     for (const std::string& value : registry.ValueNames(kMachine, key)) notes.push_back({key, value, value});
     const std::string oldKey = Below(uninstallKey) + kOldNoteKey;
     if (const auto old = registry.ReadString(kMachine, oldKey, kOldNote)) notes.push_back({oldKey, kOldNote, *old});

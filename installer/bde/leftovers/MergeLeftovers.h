@@ -1,9 +1,11 @@
 #pragma once
 // What a stopped merge of the database engine's configuration leaves, known
-// only by the notes made before each file is: the copies of the
-// configuration template the product's install writes beside the
-// configuration (noted below the product's uninstall key, "MergeTemplates";
-// an older install noted one as "BDE\MergeTemplate") and the install
+// only by the notes made before each file is: the files the product's
+// install makes for its merge, the copy of the configuration template it
+// writes beside the configuration and a configuration it makes where there
+// was none (noted below the product's uninstall key, "Merging", until the
+// template is gone and the configuration registered; an older install
+// noted its template copy as "BDE\MergeTemplate"), and the install
 // library's unfinished copies of the files it rewrites (noted by the
 // library below the engine's key, "Rewriting", and dropped once renamed over
 // their file). A file is a leftover by its note alone, never by the shape of
@@ -22,13 +24,13 @@ namespace installer {
 // it is to replace.
 inline constexpr const char* kEngineRewritingKey = "Software\\Borland\\Database Engine\\Rewriting";
 
-// Notes, in one save, that the product's install writes the template at
-// templatePath (a free name). uninstallKey is below HKEY_LOCAL_MACHINE,
-// with or without a leading '\'. False when the note could not be saved.
-bool NoteMergeTemplate(const std::string& uninstallKey, const std::string& templatePath);
-// Drops the note once the template has gone, for the caller's save (a batch
-// of the install's end); false when the registry could not be written.
-bool ForgetMergeTemplate(const std::string& uninstallKey, const std::string& templatePath);
+// Notes, in one save, that the product's install makes the file at path (a
+// free name) for its merge. uninstallKey is below HKEY_LOCAL_MACHINE, with
+// or without a leading '\'. False when the note could not be saved.
+bool NoteMergeFile(const std::string& uninstallKey, const std::string& path);
+// Drops the note once the file is gone or registered, for the caller's
+// save; false when the registry could not be written.
+bool ForgetMergeFile(const std::string& uninstallKey, const std::string& path);
 
 // Whether path names the engine's registered configuration ("CONFIGFILE01"),
 // by any case or alias of its name.
@@ -46,8 +48,8 @@ struct LeftoversRemoved {
     bool notesSaved = true;  // false: the notes of the files gone could not be dropped
 };
 
-// The product's template copies a stopped install left.
-LeftoversRemoved RemoveTemplateLeftovers(const std::string& uninstallKey, const platform::HeldFiles& running);
+// The files a stopped install of the product made for its merge.
+LeftoversRemoved RemoveMergeFileLeftovers(const std::string& uninstallKey, const platform::HeldFiles& running);
 // The install library's unfinished copies a stopped merge left.
 LeftoversRemoved RemoveEngineLeftovers(const platform::HeldFiles& running);
 
