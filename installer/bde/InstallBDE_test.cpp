@@ -78,14 +78,23 @@ protected:
 TEST_F(EngineInstall, AFreshMachineGetsTheEngineInItsStandardFolderAndAConfigurationFromTheTemplate) {
     auto setup = MakeSetup();
     EXPECT_EQ(setup->Install().Helper(0), &Bde(*setup));
-    // What a kill at any registry save would leave as the engine's configuration.
+    // What a kill at any registry save would leave as the engine's
+    // configuration, and the copies the install library noted, each noted
+    // before it was made.
     std::set<std::string> registered;
+    std::vector<std::string> noted;
     {
         platform::ScopedHostCallHook beforeSave(platform::HostCall::RegistrySave, [&](const std::string& hive) {
             registered.insert(RegisteredConfig(hive));
+            for (const std::string& copy :
+                 platform::Registry().ValueNames(platform::RegRoot::LocalMachine, kEngineKey.substr(1) + "\\Rewriting")) {
+                noted.push_back(copy);
+                EXPECT_FALSE(Exists(copy)) << copy;
+            }
         });
         setup->Install().OwnerFormActivate();
     }
+    EXPECT_GE(noted.size(), 2u);  // the template's language, then the merge
     ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
     TInstallBDE& bde = Bde(*setup);
 
@@ -116,6 +125,10 @@ TEST_F(EngineInstall, AFreshMachineGetsTheEngineInItsStandardFolderAndAConfigura
     EXPECT_EQ(Reg(kBlw32, "LOCALE_LIB3"), engineDir + "\\USA.BLL");
     EXPECT_EQ(Reg(kBlw32, "LOCALE_LIB4"), "<none>");
     EXPECT_EQ(Reg(kUninstallBde, "Entries"), "1");
+    // The files made for the merge are gone or registered, and so are their notes.
+    EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine,
+                                                "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel\\Merging"));
+    EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngineKey.substr(1) + "\\Rewriting"));
     // The program's own files follow the engine.
     EXPECT_TRUE(Exists("C:\\Program Files\\Vorel\\VOREL.EXE"));
 }

@@ -27,6 +27,9 @@
 #include "testkit/support/EndedAtSave.h"
 
 namespace installer {
+
+void PrintTo(const UninstallItem& item, std::ostream* out) { *out << item.path << " (" << static_cast<int>(item.reason) << ")"; }
+
 namespace {
 
 using namespace installer::testing;
@@ -423,6 +426,55 @@ TEST_F(InstallRun, AReinstallKeepsAFileTheUserChangedAndUpdatesTheRest) {
     EXPECT_FALSE(Exists(kProgramDest));
     EXPECT_EQ(ReadRootFile(kDataDest), "the user's own records");
     EXPECT_EQ(platform::Files().FindFiles("C:\\Program Files\\Vorel", "*.*").size(), 1u);  // Data, the user's
+}
+
+// A file written again since the install with the very bytes the setup
+// ships (the user's change undone, a stopped run's copy) is the setup's: the
+// reinstall writes it and logs it, and names nothing as kept.
+TEST_F(InstallRun, AFileChangedSinceButHoldingTheShippedBytesIsTheSetupsAtTheReinstall) {
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) WriteRootFile(kDataDest, kDataText);  // another time, the same bytes
+        TestSetup setup;
+        BuildAndReset(setup);
+        setup.Install().OwnerFormActivate();
+        EXPECT_TRUE(services.Boxes.empty());
+        EXPECT_EQ(setup.form.Context().KeptChangedFiles, std::vector<std::string>{});
+    }
+    const auto files = ReadUninstallFiles(kUninstall);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[2], (std::pair<std::string, std::string>{kDataDest, FileStamp(kDataDest)}));
+    EXPECT_EQ(platform::Files().FileDateTime(kDataDest), platform::Files().FileDateTime(std::string(kSourceDir) + "\\Dados.db"));
+}
+
+// A copy of the shipped file lay where the install puts it before any
+// install of the product; the first install is stopped as it replaces it
+// (its temporary file beside it). The uninstall does not take that copy for
+// the setup's, however like the shipped one it is, and takes the temporary file.
+TEST_F(InstallRun, AFileThereBeforeAStoppedFreshInstallStaysWithTheUninstall) {
+    const double shipped = *platform::Files().FileDateTime(std::string(kSourceDir) + "\\Dados.db");
+    WriteRootFile(kDataDest, kDataText, shipped);
+    {
+        TestSetup setup;
+        setup.Build();
+    }
+    const auto end = platform::testing::RunEndedAt(
+        platform::HostCall::Rename, 1,
+        [] {
+            RecordingAppServices quiet;
+            TestSetup setup;
+            setup.Install().OwnerFormActivate();
+        },
+        [](const std::string& name) { return name == "Dados.db"; });
+    ASSERT_EQ(end, platform::testing::StepEnd::Ended);
+    std::vector<std::string> parts;
+    for (const platform::DirEntry& entry : platform::Files().FindFiles("C:\\Program Files\\Vorel\\Data"))
+        if (entry.name != "Dados.db") parts.push_back("C:\\Program Files\\Vorel\\Data\\" + entry.name);
+    ASSERT_EQ(parts.size(), 1u);
+    const UninstallResult result = UninstallProduct("Vorel");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_EQ(result.kept, (std::vector<UninstallItem>{{kDataDest, UninstallReason::ThereBeforeInstall}}));
+    EXPECT_EQ(result.removed, parts);
+    EXPECT_EQ(ReadRootFile(kDataDest), kDataText);
 }
 
 // Under the version rule a data file (no version) is the same as the shipped

@@ -163,6 +163,42 @@ void ExpectFinishableFromTheInstallation(const std::string& product, const std::
     EXPECT_TRUE(platform::Files().FileExists(LinkOf(product))) << when;
 }
 
+// A process that holds a file open until it is told to end (a setup in the
+// middle of its merge), and is ended with the object.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& path) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(end_) != 0) return;
+        const std::string host = platform::Files().HostPath(path).string();
+        child_ = ::fork();
+        if (child_ == 0) {
+            const int fd = ::open(host.c_str(), O_RDONLY);
+            char go = 0;
+            if (fd < 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+            ::read(end_[0], &go, 1);
+            ::_exit(0);
+        }
+        char mark = 0;
+        held_ = child_ > 0 && ::read(ready[0], &mark, 1) == 1;
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~HeldOpen() {
+        if (child_ <= 0) return;
+        ::write(end_[1], "e", 1);
+        ::waitpid(child_, nullptr, 0);
+        ::close(end_[0]);
+        ::close(end_[1]);
+    }
+    bool Held() const { return held_; }
+
+private:
+    pid_t child_ = -1;
+    int end_[2] = {-1, -1};
+    bool held_ = false;
+};
+
 TEST_F(Uninstaller, TheInstalledUninstallerRemovesTheShippedProduct) {
     const auto program = platform::ReadWholeFile(std::filesystem::path(VOREL_BIN_DIR) / "uninstall");
     ASSERT_TRUE(program);
@@ -375,6 +411,23 @@ TEST_F(Uninstaller, AFileInUseKeepsTheKeyForTheNextRun) {
     EXPECT_TRUE(result.keyRemoved);
     // The second run counted the shared library down no further.
     EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\SHARED.DLL", -1), 2);
+
+    // What a stopped extraction left beside a file goes with it; one a
+    // running program holds stays, and so does its file, both looked for
+    // again by the next run.
+    Installed({"C:\\Tool\\a.exe"});
+    const std::string part = "C:\\Tool\\.a.exe.99999999-0.part";  // a writer long gone
+    WriteRootFile(part, "half a program");
+    {
+        HeldOpen reader(part);
+        ASSERT_TRUE(reader.Held());
+        result = UninstallProduct("Tool");
+        EXPECT_EQ(result.failed, (Items{{part, Why::InUse}}));
+        EXPECT_TRUE(Exists("C:\\Tool\\a.exe"));
+    }
+    result = UninstallProduct("Tool");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_EQ(result.removed, (std::vector<std::string>{part, "C:\\Tool\\a.exe", "C:\\Tool"}));
 
     // A library counted off as its last user's but in use keeps its note: the
     // next run removes it. The running uninstaller, whatever its name, stays
@@ -610,7 +663,16 @@ TEST_F(Uninstaller, AFailedRemovalKeepsTheUninstallerAndShortcutsForTheNextRun) 
             result = UninstallProduct("Tool");
         }
         for (const UninstallItem& item : result.failed) EXPECT_EQ(item.reason, Why::NotRemoved) << item.path;
-        if (result.keyRemoved) continue;  // a folder, or a file after the key
+        if (result.keyRemoved) {
+            // A folder, or a file after the key: the note of what is left lets the next run finish.
+            if (result.failed.empty()) continue;
+            ++stopped;
+            EXPECT_TRUE(LeftAfterKey("Tool")) << "removal " << n;
+            const UninstallResult rest = UninstallProduct("Tool");
+            EXPECT_TRUE(rest.failed.empty()) << "removal " << n;
+            EXPECT_EQ(RootText(other.Path()), once) << "removal " << n;
+            continue;
+        }
         ++stopped;
         EXPECT_EQ(result.failed.size(), 1u) << "removal " << n;
         ExpectFinishableFromTheInstallation("Tool", "removal " + std::to_string(n) + " failed");
@@ -619,6 +681,25 @@ TEST_F(Uninstaller, AFailedRemovalKeepsTheUninstallerAndShortcutsForTheNextRun) 
         EXPECT_EQ(RootText(other.Path()), once) << "removal " << n;
     }
     EXPECT_GE(stopped, 2);
+}
+
+// An uninstall stopped after its key, at the removal of its uninstaller:
+// the next run takes what its note lists as the first run left it, but not
+// an uninstaller that changed since (another program put there).
+TEST_F(Uninstaller, WhatIsLeftAfterTheKeyGoesUnlessItChangedSince) {
+    InstallProduct("Tool");
+    const auto stoppedAt = [](const std::string& path) { return path == UninstallerOf("Tool"); };
+    EXPECT_EQ(platform::testing::RunEndedAt(platform::HostCall::Remove, 1, [] { UninstallProduct("Tool"); }, stoppedAt),
+              StepEnd::Ended);
+    EXPECT_TRUE(LeftAfterKey("Tool"));
+    EXPECT_FALSE(Exists(LinkOf("Tool")));
+    WriteRootFile(UninstallerOf("Tool"), "another program now");
+    const UninstallResult rest = UninstallProduct("Tool");
+    EXPECT_TRUE(rest.failed.empty()) << ::testing::PrintToString(rest.failed);
+    EXPECT_EQ(rest.kept, (Items{{UninstallerOf("Tool"), Why::ChangedSinceInstall}}));
+    EXPECT_EQ(ReadRootFile(UninstallerOf("Tool")), "another program now");
+    EXPECT_FALSE(LeftAfterKey("Tool"));
+    EXPECT_FALSE(Folder("C:\\WINDOWS\\Startmen\\Programs\\Tool"));
 }
 
 // A running program of the root holds files: its executable runs, and its
@@ -721,42 +802,6 @@ TEST_F(Uninstaller, FilesARunningProgramHoldsStayInUseAndItsRecordIsKept) {
     sqlite3_close(db);
 }
 
-// A process that holds a file open until it is told to end (a setup in the
-// middle of its merge), and is ended with the object.
-class HeldOpen {
-public:
-    explicit HeldOpen(const std::string& path) {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(end_) != 0) return;
-        const std::string host = platform::Files().HostPath(path).string();
-        child_ = ::fork();
-        if (child_ == 0) {
-            const int fd = ::open(host.c_str(), O_RDONLY);
-            char go = 0;
-            if (fd < 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
-            ::read(end_[0], &go, 1);
-            ::_exit(0);
-        }
-        char mark = 0;
-        held_ = child_ > 0 && ::read(ready[0], &mark, 1) == 1;
-        ::close(ready[0]);
-        ::close(ready[1]);
-    }
-    ~HeldOpen() {
-        if (child_ <= 0) return;
-        ::write(end_[1], "e", 1);
-        ::waitpid(child_, nullptr, 0);
-        ::close(end_[0]);
-        ::close(end_[1]);
-    }
-    bool Held() const { return held_; }
-
-private:
-    pid_t child_ = -1;
-    int end_[2] = {-1, -1};
-    bool held_ = false;
-};
-
 // A merge of the engine's configuration stopped midway left the template
 // copy the install wrote (and the merge changed) and the install library's
 // unfinished copy beside the configuration, each noted before it was made:
@@ -780,6 +825,13 @@ TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesByItsNotesWithTheProduc
         WriteRootFile(path, "half a merge");
         RegWriteString(4, kEngine + "\\Rewriting", path, "C:\\BDE\\IDAPI32.CFG");
     }
+    // A noted file the engine runs on since, registered by its short name, is no leftover.
+    const std::string adopted = "C:\\Engine Settings\\Configuration.cfg";
+    WriteRootFile(adopted, kConfigText, kShipped);
+    RegWriteString(4, kKey + "\\Merging", adopted, "");
+    RegWriteString(4, kEngine, "CONFIGFILE01", *platform::Files().ShortPathName(adopted));
+    RegWriteString(4, kEngine, "ConfigStamp", FileStamp(adopted));
+    ASSERT_NE(RegReadString(4, kEngine, "CONFIGFILE01", ""), adopted);
     const std::vector<std::string> users = {"IDAPI32.CFG.MyCopy", "IDAPI32.CFG.Backup", "IDAPI32.CFG.old001",
                                             "idapi32.cfg.bak123", "IDAPI32.CFG.Copia1", "IDAPI32.CFG.a1B2c3"};
     for (const std::string& name : users) WriteRootFile("C:\\BDE\\" + name, "the user's copy " + name);
@@ -790,6 +842,7 @@ TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesByItsNotesWithTheProduc
         EXPECT_FALSE(result.keyRemoved);
         EXPECT_EQ(result.failed, (Items{{merging, Why::InUse}}));
         EXPECT_TRUE(Exists(merging));
+        EXPECT_TRUE(Exists(adopted));
         EXPECT_FALSE(Exists(copy));
         EXPECT_FALSE(Exists(unfinished));
         EXPECT_EQ(RegReadString(4, kEngine, "UseCount", ""), "1");
@@ -801,11 +854,12 @@ TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesByItsNotesWithTheProduc
     EXPECT_TRUE(result.keyRemoved);
     EXPECT_TRUE(result.failed.empty()) << ::testing::PrintToString(result.failed);
     EXPECT_FALSE(Exists(merging));
-    EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG"));
+    EXPECT_TRUE(Exists("C:\\BDE\\IDAPI32.CFG"));  // the engine ran on another configuration
+    EXPECT_FALSE(Exists(adopted));  // the last user's configuration went with the engine
     EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngine.substr(1)));
     EXPECT_EQ(ReadRootFile(found), "[the user's aliases]\r\n");
     for (const std::string& name : users) EXPECT_EQ(ReadRootFile("C:\\BDE\\" + name), "the user's copy " + name);
-    EXPECT_EQ(platform::Files().FindFiles("C:\\BDE").size(), users.size() + 1);
+    EXPECT_EQ(platform::Files().FindFiles("C:\\BDE").size(), users.size() + 2);
 }
 
 // The engine's count is taken off once even when a file in use keeps the
