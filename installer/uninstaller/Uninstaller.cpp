@@ -358,13 +358,10 @@ void ProductRemoval::RemoveFiles() {
         }
         const std::vector<std::string> stamps = file.Stamps();
         if (file.OnlyNoted()) {
-            // Not logged: the setup's only with a stamp it noted, and while no other product counts it.
+            // Not logged: the setup's only with a stamp it noted (judged
+            // below), and while no other product counts it.
             if (Counted(path)) {
                 result_.kept.push_back({path, UninstallReason::Shared});
-                continue;
-            }
-            if (ChangedSinceInstalled(path, stamps, std::nullopt) != SinceInstalled::AsLeft) {
-                result_.kept.push_back({path, UninstallReason::ThereBeforeInstall});
                 continue;
             }
         } else if (!file.entries.empty()) {

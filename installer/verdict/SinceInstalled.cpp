@@ -31,9 +31,10 @@ bool IsRunNotEdited(const std::string& path) {
 }  // namespace
 
 std::optional<std::int64_t> ProgramsWrittenAt(const std::vector<std::pair<std::string, std::string>>& logged) {
+    // The earliest: a program written again later (a reinstall) moves no file's judgement towards removal.
     std::optional<std::int64_t> earliest;
     for (const auto& [path, stamp] : logged) {
-        if (stamp == kFoundStamp || platform::AsciiUpper(platform::ExtractFileExt(path)) != ".EXE") continue;
+        if (platform::AsciiUpper(platform::ExtractFileExt(path)) != ".EXE") continue;
         const platform::FileStamp times = HostTimes(path);
         // The status-change time: set when the file was written here, whatever date it carries.
         if (times.exists) earliest = std::min(earliest.value_or(times.ctimeNs), times.ctimeNs);

@@ -29,10 +29,10 @@ enum class SinceInstalled {
     Unstamped,  // only entries without stamps, and its time does not tell it changed
 };
 
-// When the installation's own programs (the ".EXE" files its log lists,
-// installed rather than found) were written on this machine: the earliest
-// such time in nanoseconds since 1970; nothing when none of them is there.
-// logged holds the log's (path, stamp) pairs.
+// When the installation's own programs (the ".EXE" files its log lists)
+// were written on this machine: the earliest such time in nanoseconds since
+// 1970; nothing when none of them is there. logged holds the log's (path,
+// stamp) pairs.
 std::optional<std::int64_t> ProgramsWrittenAt(const std::vector<std::pair<std::string, std::string>>& logged);
 
 // stamps are those of every entry of path, in log order. installedAt is
