@@ -381,6 +381,8 @@ void TInstallBDE::NoteMadeForMerge(const std::string& path) {
 }
 
 void TInstallBDE::RemoveLeftovers(const std::string& productKey) {
+    // Most runs find none: the running programs are looked at only when there are.
+    if (!HasMergeNotes(productKey)) return;
     const platform::HeldFiles& running = RunningPrograms(Context());
     std::vector<LeftoverKept> kept = RemoveEngineLeftovers(running).kept;
     if (!productKey.empty())

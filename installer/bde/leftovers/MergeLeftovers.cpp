@@ -103,6 +103,12 @@ bool IsRegisteredConfiguration(const std::string& path) {
     }
 }
 
+bool HasMergeNotes(const std::string& uninstallKey) {
+    platform::RegistryStore& registry = platform::Registry();
+    return registry.KeyExists(kMachine, kEngineRewritingKey) || registry.KeyExists(kMachine, Below(uninstallKey) + kMerging) ||
+           registry.GetValue(kMachine, Below(uninstallKey) + kOldNoteKey, kOldNote).has_value();
+}
+
 LeftoversRemoved RemoveMergeFileLeftovers(const std::string& uninstallKey, const platform::HeldFiles& running) {
     platform::RegistryStore& registry = platform::Registry();
     std::vector<Note> notes;

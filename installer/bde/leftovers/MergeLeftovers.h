@@ -48,6 +48,9 @@ struct LeftoversRemoved {
     bool notesSaved = true;  // false: the notes of the files gone could not be dropped
 };
 
+// Whether any note of either kind is there (the product's, or the library's).
+bool HasMergeNotes(const std::string& uninstallKey);
+
 // The files a stopped install of the product made for its merge.
 LeftoversRemoved RemoveMergeFileLeftovers(const std::string& uninstallKey, const platform::HeldFiles& running);
 // The install library's unfinished copies a stopped merge left.
