@@ -298,10 +298,14 @@ TEST_F(EngineInstall, AConfigurationNamedLikeTheTemplateIsTheMergedFileAndStays)
     // name the engine's configuration has taken since: no leftover of ours.
     const std::string templates = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel\\Merging";
     RegWriteString(4, templates, "c:\\bde\\idapi32.cnf", "");
+    // And the template copy it made under a free name, which goes.
+    WriteRootFile("C:\\BDE\\IDAPINEW7.CNF", "[a template copy]\r\n");
+    RegWriteString(4, templates, "C:\\BDE\\IDAPINEW7.CNF", "");
     auto setup = MakeSetup();
     setup->Install().OwnerFormActivate();
     ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
     EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, templates.substr(1)));
+    EXPECT_FALSE(Exists("C:\\BDE\\IDAPINEW7.CNF"));
     EXPECT_EQ(Reg(kEngineKey, "CONFIGFILE01"), "C:\\BDE\\IDAPI32.CNF");
     const std::string config = ReadRootFile("C:\\BDE\\IDAPI32.CNF");
     EXPECT_EQ(config.rfind(kUserConfig, 0), 0u) << config;

@@ -820,6 +820,10 @@ TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesByItsNotesWithTheProduc
     RegWriteString(4, kKey + "\\Merging", copy, "");
     ASSERT_TRUE(AddUninstallFile(kKey, copy, FileStamp(copy)));
     WriteRootFile(copy, "[template]\r\nLANGUAGE=0009\r\n");
+    // An older install noted its template copy in another place.
+    const std::string older = "C:\\BDE\\IDAPINEW1.CNF";
+    WriteRootFile(older, "[template]\r\n");
+    RegWriteString(4, kKey + "\\BDE", "MergeTemplate", older);
     const std::string unfinished = "C:\\BDE\\IDAPI32.CFG.k3xq9z", merging = "C:\\BDE\\IDAPI32.CFG.m0v1n2";
     for (const std::string& path : {unfinished, merging}) {
         WriteRootFile(path, "half a merge");
@@ -844,6 +848,7 @@ TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesByItsNotesWithTheProduc
         EXPECT_TRUE(Exists(merging));
         EXPECT_TRUE(Exists(adopted));
         EXPECT_FALSE(Exists(copy));
+        EXPECT_FALSE(Exists(older));
         EXPECT_FALSE(Exists(unfinished));
         EXPECT_EQ(RegReadString(4, kEngine, "UseCount", ""), "1");
         EXPECT_EQ(RegReadString(4, kEngine + "\\Rewriting", merging, "<none>"), "C:\\BDE\\IDAPI32.CFG");

@@ -105,8 +105,7 @@ bool IsRegisteredConfiguration(const std::string& path) {
 
 bool HasMergeNotes(const std::string& uninstallKey) {
     platform::RegistryStore& registry = platform::Registry();
-    return registry.KeyExists(kMachine, kEngineRewritingKey) || registry.KeyExists(kMachine, Below(uninstallKey) + kMerging) ||
-           registry.GetValue(kMachine, Below(uninstallKey) + kOldNoteKey, kOldNote).has_value();
+    return registry.KeyExists(kMachine, kEngineRewritingKey) || registry.KeyExists(kMachine, Below(uninstallKey) + kMerging);
 }
 
 LeftoversRemoved RemoveMergeFileLeftovers(const std::string& uninstallKey, const platform::HeldFiles& running) {

@@ -48,7 +48,8 @@ struct LeftoversRemoved {
     bool notesSaved = true;  // false: the notes of the files gone could not be dropped
 };
 
-// Whether any note of either kind is there (the product's, or the library's).
+// Whether a note of the product's install or of the library is there (an
+// older install's note is left to the uninstall).
 bool HasMergeNotes(const std::string& uninstallKey);
 
 // The files a stopped install of the product made for its merge.
