@@ -72,6 +72,29 @@ TEST(SysrootArchive, DiskettesOfFixedCapacity) {
     EXPECT_TRUE(ReadFile((root / "drive_c/Program Files/Out/m0.bin").string()) == contents[0]);
     EXPECT_TRUE(ReadFile((root / "drive_c/Program Files/Out/M1.bin").string()) == contents[1]);
     EXPECT_TRUE(ReadFile((root / "drive_c/Program Files/Out/m2.BIN").string()) == contents[2]);
+
+    // A set already spread over disks is no source: its data lie on the other disks.
+    std::filesystem::create_directories(root / "drive_c/Again");
+    TTmslCompress spanned;
+    spanned.SetCompressedFile("C:\\Disks\\1\\FILES.1");
+    spanned.OnNewDisk = [](TTmslCompress&, int, std::string&) {};
+    EXPECT_THROW(spanned.SpanToDisks("C:\\Again", "files.1"), std::exception);
+    EXPECT_TRUE(std::filesystem::is_empty(root / "drive_c/Again"));
+
+    // The capacity the set is made for holds on a drive with more room.
+    std::filesystem::remove_all(root / "drive_c/Disks");
+    WriteFile((root / "platform.ini").string(), "[Drives]\r\nA=1457664\r\n");
+    TTmslCompress larger;
+    larger.SetCompressedFile("C:\\Dist\\files.1");
+    larger.SpanDiskCapacity = 12000;
+    larger.OnNewDisk = c.OnNewDisk;
+    asked.clear();
+    larger.SpanToDisks("A:\\", "files.1");
+    EXPECT_EQ(asked, (std::vector<int>{2, 3, 1}));
+    eject();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_LE(std::filesystem::file_size(root / ("drive_c/Disks/" + std::to_string(n) + "/files." + std::to_string(n))),
+                  12000u);
 }
 
 TEST(SysrootArchive, AFullDriveEndsTheExtraction) {

@@ -11,6 +11,7 @@
 #include "installer/bde/leftovers/MergeLeftovers.h"
 #include "installer/components/EngineContext.h"
 #include "installer/components/InstallRoot.h"
+#include "installer/components/OrderLog.h"
 #include "installer/components/StandardPathSpecifiers.h"
 #include "installer/components/TamselPath.h"
 #include "installer/files/InstallFile.h"
@@ -344,17 +345,20 @@ void TInstallBDE::Install() {
     // Whether another install registered the engine before this one.
     const bool registered = !platform::IsBlank(RegReadString(kMachine, kBdeKey, "DLLPATH", ""));
     TInstallLibrary library(ProgramDir());
+    const std::string productKey = ProductKey();
+    RemoveLeftovers(productKey);
+    TCustomInstallFile& config = ConfigFileComponent();
+    const std::string shippedName = config.DestName();
+    config.SetDestName(FreeTemplateName(config.GetFullDestDir(), shippedName));
+    templatePath_ = AddBackslash(config.GetFullDestDir()) + config.DestName();
+    // Before anything of the engine is written: the product's uninstall
+    // knows by this note that its install came as far as the engine.
+    if (!productKey.empty() && !NoteMergeFile(productKey, templatePath_))
+        throw IEInstallBDE("Could not write the uninstall information of the Borland Database Engine");
     // An engine this install registers is used by nobody until its log says
     // so: a run stopped after "DLLPATH" leaves no other product's use behind.
     if (!registered && !platform::ParseCount(RegReadString(kMachine, kBdeKey, "UseCount", "")))
         RegWriteString(kMachine, kBdeKey, "UseCount", "0");
-    const std::string productKey = ProductKey();
-    if (!productKey.empty()) RemoveMergeLeftovers(productKey);
-    TCustomInstallFile& config = ConfigFileComponent();
-    const std::string shippedName = config.DestName();
-    config.SetDestName(FreeTemplateName(config.GetFullDestDir(), shippedName));
-    if (!productKey.empty() && !NoteMergeTemplate(productKey, AddBackslash(config.GetFullDestDir()) + config.DestName()))
-        throw IEInstallBDE("Could not write the uninstall information of the Borland Database Engine");
     {
         platform::ScopeExit restore([&] { config.SetDestName(shippedName); });
         TFileContainer::Install();
@@ -369,8 +373,28 @@ void TInstallBDE::Install() {
     if (!useCountWithLog_) library.IncrementIDAPIUseCount();
 }
 
+void TInstallBDE::NoteMadeForMerge(const std::string& path) {
+    const std::string productKey = ProductKey();
+    if (productKey.empty() || platform::Files().FileExists(path)) return;
+    if (!NoteMergeFile(productKey, path))
+        throw IEInstallBDE("Could not write the uninstall information of the Borland Database Engine");
+}
+
+void TInstallBDE::RemoveLeftovers(const std::string& productKey) {
+    // Most runs find none: the running programs are looked at only when there are.
+    if (!HasMergeNotes(productKey)) return;
+    const platform::HeldFiles& running = RunningPrograms(Context());
+    std::vector<LeftoverKept> kept = RemoveEngineLeftovers(running).kept;
+    if (!productKey.empty())
+        for (LeftoverKept& left : RemoveMergeFileLeftovers(productKey, running).kept) kept.push_back(std::move(left));
+    // One that stays keeps its note for a later run; the merge writes under names of its own.
+    for (const LeftoverKept& left : kept)
+        LogInstallOrder(platform::Format("Could not remove %s: %s", {left.path, left.why == NotRemoved::InUse ? "in use" : "refused"}));
+}
+
 void TInstallBDE::RenameToNewConfig(const std::string& newConfigFile, const std::string& configDir) {
     const std::string renamed = configDir + "\\IDAPINEW.CFG";
+    NoteMadeForMerge(renamed);
     bool moved = false;
     try {
         // A file of that name left by an earlier run is replaced.
@@ -405,6 +429,7 @@ void TInstallBDE::ConfigureBDE(const std::string& newConfigFile, const std::stri
         library.IntlConfig(newConfigFile, SaveFor16Bit, languageDLL);
     }
     targetConfigFile_ = AddBackslash(configDir) + configFileName_;
+    NoteMadeForMerge(targetConfigFile_);
     int merged = 0;
     {
         TInstallLibrary library(ProgramDir());
@@ -441,11 +466,17 @@ void TInstallBDE::ConfigureBDE(const std::string& newConfigFile, const std::stri
         }
     }
     // 11.-13. The configured file, the SQL links, the SQL engine's registration.
-    RegWriteString(kMachine, kBdeKey, "CONFIGFILE01", targetConfigFile_);
-    // The configuration as this install left it: the uninstall that takes
-    // the engine removes it only when it is still so.
-    RegWriteString(kMachine, kBdeKey, "ConfigStamp", FileStamp(targetConfigFile_));
-    RegWriteString(kMachine, kBdeKey, "SAVECONFIG", SaveFor16Bit ? "WIN31" : "WIN32");
+    {
+        // Registered with the stamp it has, in one save that ends its note:
+        // the uninstall that takes the engine removes it only when it is still so.
+        platform::RegistryStore::Batch batch(platform::Registry(), platform::RegRoot::LocalMachine);
+        RegWriteString(kMachine, kBdeKey, "CONFIGFILE01", targetConfigFile_);
+        RegWriteString(kMachine, kBdeKey, "ConfigStamp", FileStamp(targetConfigFile_));
+        RegWriteString(kMachine, kBdeKey, "SAVECONFIG", SaveFor16Bit ? "WIN31" : "WIN32");
+        const std::string productKey = ProductKey();
+        if ((!productKey.empty() && !ForgetMergeFile(productKey, targetConfigFile_)) || !batch.Commit())
+            throw IEInstallBDE("Could not write the uninstall information of the Borland Database Engine");
+    }
     WriteSQLLinkEntries();
     for (const ChildRef& ref : ChildSnapshot()) {
         auto* file = dynamic_cast<TCustomInstallFile*>(ref.component);
@@ -520,7 +551,7 @@ void TInstallBDE::WriteUninstallEntries(const std::string& registryKey) {
     // An unreadable count starts again.
     const int entries = platform::ParseCount(RegReadString(kMachine, key, "Entries", "0")).value_or(0);
     RegWriteString(kMachine, key, "Entries", std::to_string(entries + 1));
-    if (!ForgetMergeTemplate(registryKey) || !batch.Commit())
+    if (!ForgetMergeFile(registryKey, templatePath_) || !batch.Commit())
         throw IEInstallBDE("Could not write the uninstall information of the Borland Database Engine");
 }
 

@@ -9,12 +9,14 @@
 //
 // What was there stays: the template is written under a free name beside a
 // configuration file of its name, "CONFIGFILE01" names the merged file only
-// once it is complete (with its stamp in "ConfigStamp", for the uninstall),
+// once it is complete (with its stamp in "ConfigStamp", for the uninstall,
+// in one save; a configuration made where there was none is noted until then),
 // and an engine registered with a "UseCount" no number holds counts as used
 // by another product. An engine this install registers gets "UseCount" 0
 // before "DLLPATH"; the install's use is counted in the save of its log
 // entry ("BDE\Entries" below the product's uninstall key). What a stopped
-// merge left is removed first (leftovers/MergeLeftovers.h).
+// merge left is removed first, known by the notes made before each file
+// (leftovers/MergeLeftovers.h); one a running program holds stays.
 //
 // Which files it carries is decided while the setup is configured, through
 // its driver and SQL-link options and the file set of the installed engine's
@@ -108,6 +110,11 @@ private:
     void CheckLanguage();
     void AttachGrabCall();
     void RenameToNewConfig(const std::string& newConfigFile, const std::string& configDir);
+    // What stopped merges left, known by their notes (leftovers/MergeLeftovers.h).
+    void RemoveLeftovers(const std::string& productKey);
+    // Notes a configuration the merge is about to make where there is none,
+    // until it is registered.
+    void NoteMadeForMerge(const std::string& path);
     std::string ProgramDir();
     // The product's uninstall key when this install is logged there, else "".
     std::string ProductKey();
@@ -121,6 +128,8 @@ private:
     std::string configFileName_;
     // The engine's use is counted in the save of the log entry.
     bool useCountWithLog_ = false;
+    // Where this run wrote the template copy, noted until it is gone.
+    std::string templatePath_;
 };
 
 }  // namespace installer

@@ -26,6 +26,9 @@
 #include "testkit/installer/services/RecordingAppServices.h"
 
 namespace installer {
+
+void PrintTo(const UninstallItem& item, std::ostream* out) { *out << item.path << " (" << static_cast<int>(item.reason) << ")"; }
+
 namespace {
 
 using namespace installer::testing;
@@ -75,14 +78,23 @@ protected:
 TEST_F(EngineInstall, AFreshMachineGetsTheEngineInItsStandardFolderAndAConfigurationFromTheTemplate) {
     auto setup = MakeSetup();
     EXPECT_EQ(setup->Install().Helper(0), &Bde(*setup));
-    // What a kill at any registry save would leave as the engine's configuration.
+    // What a kill at any registry save would leave as the engine's
+    // configuration, and the copies the install library noted, each noted
+    // before it was made.
     std::set<std::string> registered;
+    std::vector<std::string> noted;
     {
         platform::ScopedHostCallHook beforeSave(platform::HostCall::RegistrySave, [&](const std::string& hive) {
             registered.insert(RegisteredConfig(hive));
+            for (const std::string& copy :
+                 platform::Registry().ValueNames(platform::RegRoot::LocalMachine, kEngineKey.substr(1) + "\\Rewriting")) {
+                noted.push_back(copy);
+                EXPECT_FALSE(Exists(copy)) << copy;
+            }
         });
         setup->Install().OwnerFormActivate();
     }
+    EXPECT_GE(noted.size(), 2u);  // the template's language, then the merge
     ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
     TInstallBDE& bde = Bde(*setup);
 
@@ -113,6 +125,10 @@ TEST_F(EngineInstall, AFreshMachineGetsTheEngineInItsStandardFolderAndAConfigura
     EXPECT_EQ(Reg(kBlw32, "LOCALE_LIB3"), engineDir + "\\USA.BLL");
     EXPECT_EQ(Reg(kBlw32, "LOCALE_LIB4"), "<none>");
     EXPECT_EQ(Reg(kUninstallBde, "Entries"), "1");
+    // The files made for the merge are gone or registered, and so are their notes.
+    EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine,
+                                                "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel\\Merging"));
+    EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngineKey.substr(1) + "\\Rewriting"));
     // The program's own files follow the engine.
     EXPECT_TRUE(Exists("C:\\Program Files\\Vorel\\VOREL.EXE"));
 }
@@ -123,10 +139,16 @@ TEST_F(EngineInstall, AnInstalledEngineIsUpdatedWhereItLivesAndItsAliasesSurvive
     RegWriteString(4, kEngineKey, "UseCount", "99999999999999999999");
     std::string afterFirst;
     for (int run = 1; run <= 2; ++run) {
-        // What a merge stopped in the middle left, beside a file of the user's.
-        if (run == 2)
-            for (const char* name : {"IDAPI32.CFG.Ab12Cd", "idapi32.cnf.x9Y8z7", "IDAPI32.CFG.bak"})
+        // What a merge stopped in the middle left, noted as the install
+        // library notes its copies, beside the user's own copies named alike.
+        if (run == 2) {
+            for (const char* name : {"IDAPI32.CFG.Ab12Cd", "idapi32.cnf.x9Y8z7"}) {
                 WriteRootFile(std::string("C:\\BDE\\") + name, "partial\n");
+                RegWriteString(4, kEngineKey + "\\Rewriting", std::string("C:\\BDE\\") + name, "C:\\BDE\\IDAPI32.CFG");
+            }
+            for (const char* name : {"IDAPI32.CFG.bak", "IDAPI32.CFG.MyCopy", "idapi32.cfg.bak123", "IDAPI32.CFG.old001"})
+                WriteRootFile(std::string("C:\\BDE\\") + name, "the user's copy\n");
+        }
         auto setup = MakeSetup();
         setup->Install().OwnerFormActivate();
         ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
@@ -146,7 +168,9 @@ TEST_F(EngineInstall, AnInstalledEngineIsUpdatedWhereItLivesAndItsAliasesSurvive
     }
     EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG.Ab12Cd"));
     EXPECT_FALSE(Exists("C:\\BDE\\idapi32.cnf.x9Y8z7"));
-    EXPECT_EQ(ReadRootFile("C:\\BDE\\IDAPI32.CFG.bak"), "partial\n");
+    EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngineKey.substr(1) + "\\Rewriting"));
+    for (const char* name : {"IDAPI32.CFG.bak", "IDAPI32.CFG.MyCopy", "idapi32.cfg.bak123", "IDAPI32.CFG.old001"})
+        EXPECT_EQ(ReadRootFile(std::string("C:\\BDE\\") + name), "the user's copy\n") << name;
 }
 
 TEST_F(EngineInstall, ABlankDllPathNamesNoFolder) {
@@ -270,9 +294,18 @@ TEST_F(EngineInstall, AConfigurationNamedLikeTheTemplateIsTheMergedFileAndStays)
     RegWriteString(4, kEngineKey, "UseCount", "two");
     WriteRootFile("C:\\BDE\\IDAPI32.CNF", kUserConfig);
     WriteRootFile("C:\\BDE\\IDAPINEW.CNF", "a file of the user's");
+    // A stopped run of this product noted its template copy there, under a
+    // name the engine's configuration has taken since: no leftover of ours.
+    const std::string templates = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel\\Merging";
+    RegWriteString(4, templates, "c:\\bde\\idapi32.cnf", "");
+    // And the template copy it made under a free name, which goes.
+    WriteRootFile("C:\\BDE\\IDAPINEW7.CNF", "[a template copy]\r\n");
+    RegWriteString(4, templates, "C:\\BDE\\IDAPINEW7.CNF", "");
     auto setup = MakeSetup();
     setup->Install().OwnerFormActivate();
     ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
+    EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, templates.substr(1)));
+    EXPECT_FALSE(Exists("C:\\BDE\\IDAPINEW7.CNF"));
     EXPECT_EQ(Reg(kEngineKey, "CONFIGFILE01"), "C:\\BDE\\IDAPI32.CNF");
     const std::string config = ReadRootFile("C:\\BDE\\IDAPI32.CNF");
     EXPECT_EQ(config.rfind(kUserConfig, 0), 0u) << config;
@@ -353,13 +386,20 @@ const std::string kSharedDlls = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\S
 const std::string kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr auto kMachine = platform::RegRoot::LocalMachine;
 
-// Runs step in a child process ended at its n-th registry save; false when
-// the step finished before (no save left to end at).
-bool EndedAtSave(int n, const std::function<void()>& step) {
-    const platform::testing::StepEnd end = platform::testing::RunEndedAtSave(n, step);
+// Runs step in a child process ended at its n-th call of that kind (a
+// registry save, a rename); false when the step finished before (no call
+// left to end at).
+bool EndedAt(platform::HostCall call, int n, const std::function<void()>& step) {
+    // A rename of a registry hive is its save, ended at as that.
+    const std::function<bool(const std::string&)> published = [](const std::string& name) {
+        return platform::AsciiUpper(platform::ExtractFileExt(name)) != ".REG";
+    };
+    const platform::testing::StepEnd end =
+        platform::testing::RunEndedAt(call, n, step, call == platform::HostCall::Rename ? published : nullptr);
     EXPECT_NE(end, platform::testing::StepEnd::Failed);
-    return end == platform::testing::StepEnd::EndedAtSave;
+    return end == platform::testing::StepEnd::Ended;
 }
+bool EndedAtSave(int n, const std::function<void()>& step) { return EndedAt(platform::HostCall::RegistrySave, n, step); }
 
 // The product with the engine, from the archive built before unless build.
 void InstallVorel(bool build = false) {
@@ -371,6 +411,17 @@ void InstallVorel(bool build = false) {
     }
     setup.Install().OwnerFormActivate();
     ASSERT_TRUE(services.Boxes.empty()) << services.Boxes[0].text;
+    // Nothing here is the user's: no file the setup wrote is ever kept as changed.
+    EXPECT_EQ(setup.form.Context().KeptChangedFiles, std::vector<std::string>{});
+}
+
+// A new build of the same files: the sources carry a later date, and the
+// archive is packed again from them.
+void BuildAgain() {
+    const double later = platform::EncodeDateTime(2004, 2, 3, 4, 5, 6);
+    WriteRootFile(std::string(kSourceDir) + "\\VOREL.EXE", kProgramText, later);
+    WriteRootFile(std::string(kSourceDir) + "\\Dados.db", kDataText, later);
+    InstallVorel(true);  // the engine's sources are written anew, with the time of this build
 }
 
 // Every product's log entries of each counted file, and of the engine.
@@ -440,7 +491,7 @@ void ExpectBothProductsLeaveCleanly(const std::string& when, bool otherThere) {
     ExpectCountsAsLogged(when + ", the product uninstalled");
 
     UninstallProduct("Other");
-    EXPECT_FALSE(platform::Files().DirectoryExists(kDefaultEngineDir)) << when;
+    EXPECT_FALSE(platform::Files().DirectoryExists(kDefaultEngineDir)) << when; 
     EXPECT_FALSE(platform::Files().DirectoryExists("C:\\Program Files\\Vorel")) << when;
     EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kEngineKey.substr(1))) << when;
     EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kSharedDlls)) << when;
@@ -452,10 +503,12 @@ void ExpectBothProductsLeaveCleanly(const std::string& when, bool otherThere) {
 // engine, or before): every count says how many installs use its file, and
 // both products on the engine leave nothing when they go. A stopped
 // uninstall's notes of what it counted off do not outlive the install that
-// counts the files again.
-TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProductsLeaveNothing) {
-    enum Stopped { kInstall, kInstallThenOther, kReinstall, kUninstall };
-    for (const Stopped stopped : {kInstall, kInstallThenOther, kReinstall, kUninstall}) {
+// counts the files again. Or the stopped install is followed by another
+// product's install of the engine and the product's uninstall: the files the
+// other product counts stay, whatever the stopped run noted of them.
+enum Stopped { kInstall, kInstallThenOther, kReinstall, kUninstall, kInstallThenOtherThenUninstall };
+void StopAtEverySave(Stopped stopped) {
+    {
         // The root every stop starts from: the distribution built and, unless
         // the install itself stops, the product installed.
         platform::TempRootDir start;
@@ -479,8 +532,21 @@ TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProducts
             });
             if (!ended) break;
             ++ends;
-            const char* names[] = {"install", "install (another product next)", "reinstall", "uninstall"};
+            const char* names[] = {"install", "install (another product next)", "reinstall", "uninstall",
+                                   "install (another product and the uninstall next)"};
             const std::string when = std::string(names[stopped]) + " ended at save " + std::to_string(n);
+            if (stopped == kInstallThenOtherThenUninstall) {
+                // Stopped before it noted anything: nothing of the product to uninstall.
+                if (!platform::Registry().KeyExists(kMachine, kUninstallRoot + "\\Vorel")) continue;
+                // The other product's setup lays the engine's files where the stopped run did not.
+                for (const std::string& name : kEngineFiles)
+                    if (BytesOf(kDefaultEngineDir + "\\" + name) == "<missing>")
+                        WriteRootFile(kDefaultEngineDir + "\\" + name, EngineFileText(name));
+                AnotherProductUsesTheEngine();
+                ExpectBothProductsLeaveCleanly(when, true);
+                if (::testing::Test::HasFailure()) return;
+                continue;
+            }
             if (stopped == kInstallThenOther) AnotherProductUsesTheEngine();
             ASSERT_NO_FATAL_FAILURE(InstallVorel()) << when;
             ExpectCountsAsLogged(when);
@@ -491,6 +557,75 @@ TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProducts
             if (::testing::Test::HasFailure()) return;
         }
         EXPECT_GE(ends, 5);
+    }
+}
+
+TEST(EngineLifecycle, AnyStoppedRunThenAnInstallCountsEachUseOnceAndBothProductsLeaveNothing) {
+    for (const Stopped stopped : {kInstall, kInstallThenOther, kReinstall, kUninstall}) {
+        ASSERT_NO_FATAL_FAILURE(StopAtEverySave(stopped));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(EngineLifecycle, AStoppedInstallThenAnotherProductOnTheEngineThenTheUninstallLeaveTheOthersFiles) {
+    StopAtEverySave(kInstallThenOtherThenUninstall);
+}
+
+// The product installed, then a new build of it installed over it, stopped
+// at any registry save or any rename (a file replaced but not yet logged, or
+// a temporary file beside it not yet renamed): the next install finishes
+// without taking any file for the user's and leaves no temporary file, or
+// the uninstall takes everything the setups put there, counted off once.
+TEST(EngineLifecycle, AReinstallOfANewBuildStoppedAnywhereIsFinishedByTheNextRunOrGoesWithTheUninstall) {
+    platform::TempRootDir start;
+    {
+        platform::ScopedSystemRoot root{start.Path()};
+        PrepareSources();
+        PlaceInstallLibrary();
+        ASSERT_NO_FATAL_FAILURE(InstallVorel(true));
+        ASSERT_NO_FATAL_FAILURE(InstallVorel());
+        ASSERT_NO_FATAL_FAILURE(BuildAgain());
+    }
+    for (const platform::HostCall call : {platform::HostCall::RegistrySave, platform::HostCall::Rename}) {
+        for (const bool thenUninstall : {false, true}) {
+            int ends = 0;
+            for (int n = 1;; ++n) {
+                platform::TempRootDir dir;
+                dir.CopyFrom(start.Path());
+                platform::ScopedSystemRoot root{dir.Path()};
+                if (!EndedAt(call, n, [] { InstallVorel(); })) break;
+                ++ends;
+                const std::string when = std::string(call == platform::HostCall::Rename ? "rename " : "save ") +
+                                         std::to_string(n) + (thenUninstall ? ", then the uninstall" : "");
+                if (thenUninstall) {
+                    const UninstallResult result = UninstallProduct("Vorel");
+                    EXPECT_TRUE(result.keyRemoved) << when;
+                    EXPECT_FALSE(platform::Files().DirectoryExists("C:\\Program Files\\Vorel")) << when;
+                    // A merge stopped before the install recorded what it made leaves the
+                    // configuration changed since the stamp the engine holds: it stays, as
+                    // it may hold the user's aliases. Nothing else does.
+                    const std::string config = kDefaultEngineDir + "\\idapi32.cfg";
+                    for (const UninstallItem& kept : result.kept)
+                        EXPECT_EQ(kept, (UninstallItem{config, UninstallReason::ChangedSinceInstall})) << when;
+                    if (result.kept.empty())
+                        EXPECT_FALSE(platform::Files().DirectoryExists("C:\\Program Files\\Borland")) << when;
+                    else
+                        EXPECT_EQ(platform::Files().FindFiles(kDefaultEngineDir).size(), 1u) << when;
+                    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kEngineKey.substr(1))) << when;
+                    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kSharedDlls)) << when;
+                    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kUninstallRoot)) << when;
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(InstallVorel()) << when;
+                    ExpectCountsAsLogged(when);
+                    for (const std::string& name : kEngineFiles)
+                        EXPECT_EQ(BytesOf(kDefaultEngineDir + "\\" + name), EngineFileText(name)) << name << " " << when;
+                    EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kUninstallRoot + "\\Vorel\\Writing")) << when;
+                    ExpectBothProductsLeaveCleanly(when, false);
+                }
+                if (::testing::Test::HasFailure()) return;
+            }
+            EXPECT_GE(ends, 10);
+        }
     }
 }
 

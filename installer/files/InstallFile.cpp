@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "installer/base/ApiRoutines.h"
 #include "installer/base/Strings.h"
@@ -14,14 +15,16 @@
 #include "installer/files/PassEnd.h"
 #include "installer/files/SelfRegistration.h"
 #include "installer/files/TempFiles.h"
-#include "installer/registry/ChangedSinceInstalled.h"
 #include "installer/registry/RegistryRoutines.h"
 #include "installer/registry/TmslRegistry.h"
 #include "installer/base/services/AppServices.h"
 #include "installer/registry/UninstallFiles.h"
+#include "installer/registry/WritingNotes.h"
 #include "installer/translator/IException.h"
 #include "installer/translator/Translator.h"
 #include "installer/version/PeVersionBlock.h"
+#include "installer/verdict/FileRemoval.h"
+#include "installer/verdict/SinceInstalled.h"
 #include "installer/version/SystemRootFiles.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
@@ -57,12 +60,19 @@ std::int32_t CountedOnce(std::int32_t count) {
     return count == INT32_MAX ? count : count + 1;
 }
 
-// The stamps the product's uninstall log kept for each file of earlier
-// installs (by upper-case path), read once per run: this run's own entries
-// join the log as it goes and must not count.
+// What the product's logs say of each file of earlier installs, read once
+// per run before it writes anything: this run's own entries and notes join
+// as it goes and must not count. Each logged file's stamps, those a stopped
+// run noted for it with them, and when the installation's programs were written.
 struct EarlierInstalls {
     bool read = false;
-    std::map<std::string, std::vector<std::string>> stamps;
+    std::map<std::string, std::vector<std::string>> stamps;  // by upper-case path
+    std::optional<std::int64_t> installedAt;
+};
+
+// The files running programs hold, snapshotted when the run first asks.
+struct HeldAtRun {
+    std::optional<platform::HeldFiles> held;
 };
 
 // The product's uninstall key (HKEY_LOCAL_MACHINE, with a leading '\'), or "" without an install.
@@ -118,21 +128,32 @@ bool IsProgramFile(const std::string& path) {
     return ext == ".EXE" || ext == ".DLL" || ext == ".OCX" || ext == ".BLL";
 }
 
+EarlierInstalls& ReadEarlierInstalls(EngineContext& context) {
+    EarlierInstalls& earlier = context.Slot<EarlierInstalls>();
+    if (earlier.read) return earlier;
+    earlier.read = true;
+    const std::string key = ProductKey(context);
+    if (key.empty()) return earlier;
+    const std::vector<std::pair<std::string, std::string>> logged = ReadUninstallFiles(key);
+    for (const auto& [path, stamp] : logged) earlier.stamps[platform::AsciiUpper(path)].push_back(stamp);
+    // A stopped run's notes tell of the files it logged before, or replaced before it could log them.
+    for (const auto& [upper, note] : ReadWritingNotes(key))
+        if (const auto found = earlier.stamps.find(upper); found != earlier.stamps.end())
+            found->second.insert(found->second.end(), note.stamps.begin(), note.stamps.end());
+    earlier.installedAt = ProgramsWrittenAt(logged);
+    return earlier;
+}
+
 }  // namespace
 
 bool TCustomInstallFile::ChangedByUser(const std::string& dest) {
-    EngineContext& context = Context();
-    EarlierInstalls& earlier = context.Slot<EarlierInstalls>();
-    if (!earlier.read) {
-        earlier.read = true;
-        if (const std::string key = ProductKey(context); !key.empty())
-            for (const auto& [path, stamp] : ReadUninstallFiles(key))
-                earlier.stamps[platform::AsciiUpper(path)].push_back(stamp);
-    }
+    const EarlierInstalls& earlier = ReadEarlierInstalls(Context());
     const auto found = earlier.stamps.find(platform::AsciiUpper(dest));
     if (found == earlier.stamps.end()) return false;
-    switch (ChangedSinceInstalled(dest, found->second)) {
-        case SinceInstalled::Changed: return true;
+    switch (ChangedSinceInstalled(dest, found->second, earlier.installedAt)) {
+        // A changed file that holds what this setup ships is the setup's own
+        // (a stopped run's copy): writing it again loses nothing.
+        case SinceInstalled::Changed: return ShippedBytesDiffer(dest);
         // An older setup's log tells nothing of the file. Its programs and
         // libraries are the product's own older builds, left to the
         // overwrite rule; any other file is the user's unless it holds what
@@ -176,7 +197,45 @@ bool TCustomInstallFile::ShippedBytesDiffer(const std::string& dest) {
     return differ;
 }
 
-std::string NetRecordName(const std::string& componentName) { return componentName.substr(0, 39); }
+void TCustomInstallFile::RemoveAbandonedParts(const std::string& dest) {
+    for (const std::string& part : AbandonedPartsOf(dest))
+        if (const auto why = RemoveFile(part, RunningPrograms(Context())))
+            LogInstallOrder(platform::Format("Could not remove %s: %s", {part, *why == NotRemoved::InUse ? "in use" : "refused"}));
+}
+
+void NoteFilesToWrite(EngineContext& context) {
+    const std::string key = ProductKey(context);
+    if (key.empty()) return;
+    const EarlierInstalls& earlier = ReadEarlierInstalls(context);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (TCustomInstallFile* file : context.GlobalInstallFileList.Items()) {
+        if (!file->Uninstall || !file->InfoWasRead() || !platform::IsValidDateTime(file->FileDateTime())) continue;
+        try {
+            // A file there already that no earlier install logged is someone
+            // else's until this run logs it: noted as found, so that a copy
+            // like ours never passes for ours.
+            const std::string dest = file->GetDestPath();
+            const bool theirs = !earlier.stamps.count(platform::AsciiUpper(dest)) && platform::Files().FileExists(dest);
+            files.emplace_back(dest, theirs ? std::string(kFoundStamp)
+                                            : StampOf(file->UnpackedSize(), platform::DateTimeToUnixMs(file->FileDateTime())));
+        } catch (const platform::Exception&) {
+            // A file without a destination is not written either.
+        }
+    }
+    if (!files.empty() && !NoteFilesToWrite(key, files))
+        throw EIRCannotWriteValue(platform::Format("Cannot install into registry. Key: %s", {key + "\\" + kWritingSubkey}));
+}
+
+bool DropFilesToWriteNotes(EngineContext& context) {
+    const std::string key = ProductKey(context);
+    return key.empty() || DropWritingNotes(key);
+}
+
+const platform::HeldFiles& RunningPrograms(EngineContext& context) {
+    HeldAtRun& run = context.Slot<HeldAtRun>();
+    if (!run.held) run.held = platform::HeldFiles::OfOtherProcesses();
+    return *run.held;
+}
 
 int AllocateFileID(EngineContext& context, bool& marked) {
     static_assert(std::tuple_size_v<decltype(context.UsedIDs)> >= kFileIdTableSize, "every identifier has a slot");
@@ -299,16 +358,9 @@ std::string TCustomInstallFile::GetArchiveFilePath() {
     return TFileRelated::GetArchiveFilePath();
 }
 
-std::string TCustomInstallFile::NetFileRecord() const {
-    std::string record(72, '\0');
-    const auto size = static_cast<std::int32_t>(std::clamp<std::int64_t>(unpackedSize_, INT32_MIN, INT32_MAX));
-    for (int i = 0; i < 4; ++i) record[static_cast<std::size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
-    std::memcpy(record.data() + 4, &fileDateTime_, 8);
-    // Zero-padded fields; a text that does not fit is cut to leave its terminator.
-    const std::string name = NetRecordName(Name());
-    std::memcpy(record.data() + 12, name.data(), name.size());
-    std::memcpy(record.data() + 52, version_.data(), std::min<std::size_t>(version_.size(), 19));
-    return record;
+NetFileEntry TCustomInstallFile::NetEntry() const {
+    return {static_cast<std::int32_t>(std::clamp<std::int64_t>(unpackedSize_, INT32_MIN, INT32_MAX)), fileDateTime_,
+            NetRecordName(Name()), version_};
 }
 
 // ---------------------------------------------------------------- property rules
@@ -617,6 +669,7 @@ void TCustomInstallFile::Install() {
     if (platform::IsBlank(DestinationDir())) BlankDestination();
     const std::string dest = GetDestPath();
     destExisted_ = platform::Files().FileExists(dest);
+    if (destExisted_) RemoveAbandonedParts(dest);
     // Every overwrite rule writes a file that is not there.
     const int decision =
         destExisted_ ? CompareHeaderForOverwrite(version_, dest, OverwriteMode, fileDateTime_) : kOverwriteWrite;
@@ -645,6 +698,36 @@ void TCustomInstallFile::Install() {
         Extract();
     else
         Keep();
+}
+
+void TCustomInstallFile::Process() {
+    if (processedAhead_) {
+        processedAhead_ = false;
+        return;
+    }
+    TFileRelated::Process();
+}
+
+void TCustomInstallFile::ProcessAhead() {
+    // Its containers decide whether it is installed, as in their pass,
+    // though none of them has been processed yet.
+    for (TInstallContainer* container = Container(); container;) {
+        if (!container->IsIncluded()) return;
+        auto* object = dynamic_cast<TInstallObject*>(container);
+        container = object ? object->Container() : nullptr;
+    }
+    TInstallContainer::Process();
+    processedAhead_ = true;
+}
+
+bool TCustomInstallFile::LiesBeyondFirstDisk() {
+    TTmslCompress* compressor = Context().GlobalCompressor.get();
+    try {
+        if (!compressor || !UseGlobalCompressor() || !compressor->Headers().Spanned) return false;
+        return compressor->Headers().FileHeaders(compressor->IndexOfID(uniqueID_)).LastDisk > 1;
+    } catch (const std::exception&) {
+        return false;  // the extraction says what is wrong with the archive
+    }
 }
 
 void TCustomInstallFile::NotePlacing(const std::string& dest) {
@@ -740,7 +823,7 @@ void TCustomInstallFile::ReplaceLockedFile() {
     auto& files = platform::Files();
     const std::string dest = GetDestPath();
     // A destination that may be replaced is replaced by the extraction itself.
-    if (!files.FileExists(dest) || !(files.IsInUse(dest) || files.IsWriteLocked(dest))) return;
+    if (!files.FileExists(dest) || !IsHeld(dest, RunningPrograms(Context()))) return;
     tempName_ = true;
     const std::string dir = AddBackslash(RemoveBackslash(DestinationDir()));
     for (int n = 1; n <= kTemporaryNameTries; ++n) {

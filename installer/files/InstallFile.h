@@ -9,15 +9,22 @@
 // its log entry; a new one is noted below the product's key ("Placing")
 // before it is written, so that a stopped run does not take it for an
 // earlier owner's, and a stopped uninstall's note of it ("Released") is
-// taken back in that save. A file an earlier install left that changed
-// since (ChangedSinceInstalled; under a log without stamps, one whose bytes
-// differ from the shipped file's) is kept and named in KeptChangedFiles.
+// taken back in that save.
+//
+// A file an earlier install left that changed since (installer/verdict,
+// with the stamps the run noted before it wrote anything, WritingNotes.h) is
+// kept and named in KeptChangedFiles, unless it holds the very bytes this
+// setup ships (a stopped run's copy, or the user's undone change). A file a
+// running program holds is replaced at the next restart. What a stopped
+// extraction left beside the file (its ".part" files) goes first.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "installer/files/FileContainer.h"
+#include "installer/files/NetFileList.h"
+#include "platform/core/hostio/HeldFiles.h"
 #include "installer/version/Overwrite.h"
 
 namespace installer {
@@ -87,9 +94,9 @@ public:
     bool HasOwnArchive() const;
     // IncludeFromDir with one trailing backslash + FileName.
     std::string MemberName() const;
-    // The 72-byte record of the net file list.
-    std::string NetFileRecord() const;
-    void WriteNetFileRecord(std::string& stream) const { stream += NetFileRecord(); }
+    // The file's record of the net file list (NetFileList.h), and its 72 bytes.
+    NetFileEntry NetEntry() const;
+    std::string NetFileRecord() const { return EncodeNetFileRecord(NetEntry()); }
     // Marks this file as a net file of the distribution being built.
     void MarkDistributionNetFile(bool net) { distributionNetFile_ = net; }
     bool IsDistributionNetFile() const { return distributionNetFile_; }
@@ -114,6 +121,16 @@ public:
 
     void RegisterActiveX();
     int RegisteredType() const override { return rtInstallFile; }
+    // A file placed ahead of the rest of the install pass is passed over by it once.
+    void Process() override;
+    // Runs the file's install now, ahead of its container's pass.
+    void ProcessAhead();
+    // Whether the install places this file before any other (the uninstaller:
+    // whatever the run counts after it is under a product that can release it).
+    virtual bool PlacedFirst() const { return false; }
+    // Whether the file's data reaches past the first disk of a set spanned
+    // over disks: placed ahead, it would have the user swap disks back and forth.
+    bool LiesBeyondFirstDisk();
     void Install() override;
     void ResumeAfterReboot() override;
     void WriteUninstallEntries(const std::string& registryKey) override;
@@ -137,6 +154,8 @@ private:
     // since; under a log without stamps, when it differs from the shipped file.
     bool ChangedByUser(const std::string& dest);
     bool ShippedBytesDiffer(const std::string& dest);
+    // Removes what a stopped extraction left beside dest; what stays is logged.
+    void RemoveAbandonedParts(const std::string& dest);
     void NotePlacing(const std::string& dest);
     void Extract();
     void RegisterDelayedReplace();
@@ -176,17 +195,27 @@ private:
     // The shared count goes with the log entry, in WriteUninstallEntries.
     bool countWithLog_ = false;
     std::string extractName_;
+    bool processedAhead_ = false;
     bool distributionNetFile_ = false;
     std::string compressedInto_;
 };
 
 using TInstallFile = TCustomInstallFile;
 
-// A component name as the net file list stores it: cut to 39 bytes, so its
-// 40-byte field keeps a terminator. The reader compares names in this form.
-std::string NetRecordName(const std::string& componentName);
-
 // The lowest free file identifier of the context, marked; 0 unmarked when all are taken.
 int AllocateFileID(EngineContext& context, bool& marked);
+
+// Before the install pass writes anything: reads what earlier installs of
+// the product logged, then notes below the product's key every file of the
+// setup with the stamp it will have once extracted (WritingNotes.h), in one
+// save. Nothing without a product key. Raises EIRCannotWriteValue when the
+// notes cannot be saved.
+void NoteFilesToWrite(EngineContext& context);
+// Drops the notes, for the caller's save at the end of a good run; false
+// when the registry could not be written.
+bool DropFilesToWriteNotes(EngineContext& context);
+
+// The files running programs hold, as the run found them when it first asked.
+const platform::HeldFiles& RunningPrograms(EngineContext& context);
 
 }  // namespace installer

@@ -179,14 +179,10 @@ void TCustomInstall::WriteNetFileList() {
     const std::string directory =
         RemoveBackslash(platform::ExtractFileDir(ArchiveFile())) + "\\" + NetSubdirectory();
     platform::Files().ForceDirectories(directory);
-    std::string bytes(4, '\0');
-    std::uint32_t count = 0;
-    for (TCustomInstallFile* file : Context().GlobalInstallFileList.Items()) {
-        if (!file->IsDistributionNetFile()) continue;
-        file->WriteNetFileRecord(bytes);
-        ++count;
-    }
-    for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>((count >> (8 * i)) & 0xFFu);
+    std::vector<NetFileEntry> entries;
+    for (TCustomInstallFile* file : Context().GlobalInstallFileList.Items())
+        if (file->IsDistributionNetFile()) entries.push_back(file->NetEntry());
+    const std::string bytes = EncodeNetFileList(entries);
     platform::FileStream out = platform::Files().Open(directory + "\\filelist.lst", platform::FileMode::Create);
     out.WriteBuffer(bytes.data(), bytes.size());
 }

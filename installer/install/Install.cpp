@@ -32,7 +32,6 @@ namespace {
 constexpr const char* kRecordsKey = "\\SOFTWARE\\Tamsel\\Install";
 constexpr const char* kSwitchLetters = "bfdercs";
 constexpr int kMachine = 4;
-constexpr std::size_t kNetRecordSize = 72;
 
 // Removes a file the run no longer needs. One that stays (in use, outside
 // the root) costs only its space, so the run goes on without it.
@@ -307,6 +306,9 @@ void TCustomInstall::Process() {
             OnAfterInstallObjects(*this, context.GlobalCompressor && context.GlobalCompressor->Abort);
     };
     try {
+        NoteFilesToWrite(context);
+        for (TCustomInstallFile* file : context.GlobalInstallFileList.Items())
+            if (file->PlacedFirst() && !file->LiesBeyondFirstDisk()) file->ProcessAhead();
         TFileContainer::Process();
         for (TCustomInstallFile* file : context.RetryActiveXList.Items()) file->RegisterActiveX();
         ProcessType(2750, "Installing ODBC drivers...");
@@ -349,7 +351,13 @@ void TCustomInstall::Process() {
 void TCustomInstall::FinishGoodInstall() {
     NotifyGoodInstall();
     Cleanup();
-    RemoveInstallRecord();
+    {
+        // Every file the run wrote is logged: its notes of them go with the record.
+        platform::RegistryStore::Batch batch(platform::Registry(), platform::RegRoot::LocalMachine);
+        DropFilesToWriteNotes(Context());
+        RemoveInstallRecord();
+        batch.Commit();
+    }
     if (RunAutomatic) ShutdownQuery();
     RunFiles();
     running_ = false;
@@ -458,24 +466,14 @@ void TCustomInstall::ReadNetFileList() {
         bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, in.Size())));
         bytes.resize(in.Read(bytes.data(), bytes.size()));
     }
-    auto fail = [&] { return IEInstall("Cannot read the remote list of files: %s", {local}); };
-    if (bytes.size() < 4) throw fail();
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::int32_t count = platform::ReadI32LE(bytes, 0);
-    if (count < 0 || (bytes.size() - 4) / kNetRecordSize < static_cast<std::size_t>(count)) throw fail();
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::size_t at = 4 + kNetRecordSize * static_cast<std::size_t>(i);
-        const unsigned char* record = data + at;
-        double date = 0;
-        std::memcpy(&date, record + 4, 8);
-        const std::string name(reinterpret_cast<const char*>(record + 12), strnlen(reinterpret_cast<const char*>(record + 12), 40));
-        const std::string version(reinterpret_cast<const char*>(record + 52), strnlen(reinterpret_cast<const char*>(record + 52), 20));
+    const auto entries = DecodeNetFileList(bytes);
+    if (!entries) throw IEInstall("Cannot read the remote list of files: %s", {local});
+    for (const NetFileEntry& entry : *entries)
         for (TCustomInstallFile* file : Context().GlobalInstallFileList.Items())
-            if (platform::SameNameIgnoringCase(NetRecordName(file->Name()), name)) {
-                file->SetNetInfo(platform::ReadI32LE(bytes, at), date, version.substr(0, 20));
+            if (platform::SameNameIgnoringCase(NetRecordName(file->Name()), entry.name)) {
+                file->SetNetInfo(entry.size, entry.date, entry.version);
                 break;
             }
-    }
 }
 
 void TCustomInstall::HandleInstallException(const std::exception& e) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "installer/base/Exceptions.h"
 #include "installer/components/EngineContext.h"
@@ -14,14 +17,19 @@
 #include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
+#include "platform/core/runtime/Text.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/restart/Restart.h"
 #include "testkit/files/HeldWriteLock.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/RunTestSetup.h"
 #include "testkit/installer/services/RecordingAppServices.h"
+#include "testkit/support/EndedAtSave.h"
 
 namespace installer {
+
+void PrintTo(const UninstallItem& item, std::ostream* out) { *out << item.path << " (" << static_cast<int>(item.reason) << ")"; }
+
 namespace {
 
 using namespace installer::testing;
@@ -296,6 +304,21 @@ TEST_F(InstallRun, AFileInstalledTwiceCountsTwoUsersOfTheSharedLibrary) {
         EXPECT_TRUE(services.Boxes.empty());
         EXPECT_EQ(count(), run + 1);
     }
+    // An older uninstaller stopped after it counted both uses off: it noted
+    // the file as its last user's and kept the two entries. The next install
+    // counts them again with its own.
+    platform::Registry().DeleteValue(platform::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                                     kProgramDest);
+    RegWriteString(4, kUninstall + "\\Released", platform::AsciiUpper(kProgramDest), "last");
+    {
+        TestSetup setup;
+        BuildAndReset(setup);
+        setup.File("ProgramFile").UpdateDLLCounter = true;
+        setup.Install().OwnerFormActivate();
+        EXPECT_TRUE(services.Boxes.empty());
+        EXPECT_EQ(count(), 3);
+        EXPECT_FALSE(KeyExists(kUninstall.substr(1) + "\\Released"));
+    }
     platform::Registry().DeleteKey(platform::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
     platform::Registry().DeleteKey(platform::RegRoot::LocalMachine, kUninstall.substr(1));
     TestSetup setup;
@@ -303,6 +326,45 @@ TEST_F(InstallRun, AFileInstalledTwiceCountsTwoUsersOfTheSharedLibrary) {
     setup.File("ProgramFile").UpdateDLLCounter = true;
     setup.Install().OwnerFormActivate();
     EXPECT_EQ(count(), 2);
+}
+
+// A full disk at any registry save of a run: the run ends with its message,
+// or, when the save was one it could do without, every file it installed is
+// logged for the uninstall and the shared library counted once per entry.
+TEST_F(InstallRun, ASaveThatFailsEndsTheRunWithItsMessageOrLeavesEveryFileLoggedAndCounted) {
+    int saves = 0;  // of a run where none fails (n = 0)
+    for (int n = 0; n == 0 || n <= saves; ++n) {
+        platform::TempRootDir fresh;
+        platform::ScopedSystemRoot here(fresh.Path());
+        PrepareSources();
+        RecordingAppServices boxes;
+        TestSetup setup;
+        BuildAndReset(setup);
+        setup.File("ProgramFile").UpdateDLLCounter = true;
+        int made = 0;
+        {
+            platform::ScopedHostCallHook counted(platform::HostCall::RegistrySave, [&made](const std::string&) { ++made; });
+            platform::ScopedHostFault full(platform::HostCall::RegistrySave, n == 0 ? 1000000 : n, ENOSPC);
+            setup.Install().OwnerFormActivate();
+        }
+        if (n == 0) saves = made;
+        const std::string when = "save " + std::to_string(n) + " of " + std::to_string(saves);
+        if (!boxes.Boxes.empty()) continue;  // the run said it failed
+        EXPECT_FALSE(setup.Install().Aborted()) << when;
+        const auto logged = ReadUninstallFiles(kUninstall);
+        for (const char* dest : {kDataDest, kProgramDest}) {
+            if (!Exists(dest)) continue;
+            EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [&](const auto& entry) { return entry.first == dest; }), 1)
+                << dest << " " << when;
+        }
+        EXPECT_EQ(platform::Registry()
+                      .ReadInteger(platform::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                                   kProgramDest)
+                      .value_or(0),
+                  Exists(kProgramDest) ? 1 : 0)
+            << when;
+    }
+    EXPECT_GE(saves, 5);
 }
 
 // A reinstall keeps a file that the user changed since the last install put
@@ -313,7 +375,7 @@ TEST_F(InstallRun, AReinstallKeepsAFileTheUserChangedAndUpdatesTheRest) {
         BuildAndReset(setup);
         setup.Install().OwnerFormActivate();
     }
-    WriteRootFile(kDataDest, "the user's records");
+    WriteRootFile(kDataDest, "the user's own records");
     WriteRootFile(std::string(kSourceDir) + "\\VOREL.EXE", "program, next version");
     WriteRootFile(std::string(kSourceDir) + "\\Dados.db", "data, next version");
     {
@@ -322,7 +384,7 @@ TEST_F(InstallRun, AReinstallKeepsAFileTheUserChangedAndUpdatesTheRest) {
         setup.Install().OwnerFormActivate();
         EXPECT_TRUE(services.Boxes.empty());
     }
-    EXPECT_EQ(ReadRootFile(kDataDest), "the user's records");
+    EXPECT_EQ(ReadRootFile(kDataDest), "the user's own records");
     EXPECT_EQ(ReadRootFile(kProgramDest), "program, next version");
     EXPECT_NE(ReadRootFile("C:\\WINDOWS\\TmslInstallOrder.txt")
                   .find(std::string("Kept ") + kDataDest + ": changed since it was installed\r\n"),
@@ -331,6 +393,88 @@ TEST_F(InstallRun, AReinstallKeepsAFileTheUserChangedAndUpdatesTheRest) {
     const auto files = ReadUninstallFiles(kUninstall);
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[2], (std::pair<std::string, std::string>{kDataDest, kFoundStamp}));
+
+    // Two more builds, each reinstall stopped as a kill would stop it: the
+    // first after it replaced the program but before it logged it, the
+    // second just before it replaced it (its temporary file beside it). The
+    // uninstall knows the program for the setup's by the stamp the first run
+    // noted, takes the temporary file, and leaves only the user's records.
+    auto stopped = [](const std::string& version, bool afterTheProgram) {
+        WriteRootFile(std::string(kSourceDir) + "\\VOREL.EXE", "program, " + version);
+        auto renamed = std::make_shared<bool>(false);
+        const auto end = platform::testing::RunEndedAt(
+            afterTheProgram ? platform::HostCall::RegistrySave : platform::HostCall::Rename, 1,
+            [renamed, afterTheProgram] {
+                if (afterTheProgram)
+                    platform::SetHostCallHook(platform::HostCall::Rename, [renamed](const std::string& name) {
+                        if (name == "VOREL.EXE") *renamed = true;
+                    });
+                RecordingAppServices quiet;
+                TestSetup setup;
+                setup.Build();
+                setup.Install().OwnerFormActivate();
+            },
+            [renamed, afterTheProgram](const std::string& name) { return afterTheProgram ? *renamed : name == "VOREL.EXE"; });
+        EXPECT_EQ(end, platform::testing::StepEnd::Ended) << version;
+    };
+    stopped("third version", true);
+    EXPECT_EQ(ReadRootFile(kProgramDest), "program, third version");
+    stopped("fourth version", false);
+    EXPECT_EQ(ReadRootFile(kProgramDest), "program, third version");
+    const UninstallResult result = UninstallProduct("Vorel");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_FALSE(Exists(kProgramDest));
+    EXPECT_EQ(ReadRootFile(kDataDest), "the user's own records");
+    EXPECT_EQ(platform::Files().FindFiles("C:\\Program Files\\Vorel", "*.*").size(), 1u);  // Data, the user's
+}
+
+// A file written again since the install with the very bytes the setup
+// ships (the user's change undone, a stopped run's copy) is the setup's: the
+// reinstall writes it and logs it, and names nothing as kept.
+TEST_F(InstallRun, AFileChangedSinceButHoldingTheShippedBytesIsTheSetupsAtTheReinstall) {
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) WriteRootFile(kDataDest, kDataText);  // another time, the same bytes
+        TestSetup setup;
+        BuildAndReset(setup);
+        setup.Install().OwnerFormActivate();
+        EXPECT_TRUE(services.Boxes.empty());
+        EXPECT_EQ(setup.form.Context().KeptChangedFiles, std::vector<std::string>{});
+    }
+    const auto files = ReadUninstallFiles(kUninstall);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[2], (std::pair<std::string, std::string>{kDataDest, FileStamp(kDataDest)}));
+    EXPECT_EQ(platform::Files().FileDateTime(kDataDest), platform::Files().FileDateTime(std::string(kSourceDir) + "\\Dados.db"));
+}
+
+// A copy of the shipped file lay where the install puts it before any
+// install of the product; the first install is stopped as it replaces it
+// (its temporary file beside it). The uninstall does not take that copy for
+// the setup's, however like the shipped one it is, and takes the temporary file.
+TEST_F(InstallRun, AFileThereBeforeAStoppedFreshInstallStaysWithTheUninstall) {
+    const double shipped = *platform::Files().FileDateTime(std::string(kSourceDir) + "\\Dados.db");
+    WriteRootFile(kDataDest, kDataText, shipped);
+    {
+        TestSetup setup;
+        setup.Build();
+    }
+    const auto end = platform::testing::RunEndedAt(
+        platform::HostCall::Rename, 1,
+        [] {
+            RecordingAppServices quiet;
+            TestSetup setup;
+            setup.Install().OwnerFormActivate();
+        },
+        [](const std::string& name) { return name == "Dados.db"; });
+    ASSERT_EQ(end, platform::testing::StepEnd::Ended);
+    std::vector<std::string> parts;
+    for (const platform::DirEntry& entry : platform::Files().FindFiles("C:\\Program Files\\Vorel\\Data"))
+        if (entry.name != "Dados.db") parts.push_back("C:\\Program Files\\Vorel\\Data\\" + entry.name);
+    ASSERT_EQ(parts.size(), 1u);
+    const UninstallResult result = UninstallProduct("Vorel");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_EQ(result.kept, (std::vector<UninstallItem>{{kDataDest, UninstallReason::ThereBeforeInstall}}));
+    EXPECT_EQ(result.removed, parts);
+    EXPECT_EQ(ReadRootFile(kDataDest), kDataText);
 }
 
 // Under the version rule a data file (no version) is the same as the shipped

@@ -21,7 +21,28 @@ std::string FileStamp(const std::string& path) {
     const std::int64_t size = files.FileSize(path);
     const std::optional<platform::TDateTime> written = files.FileDateTime(path);
     if (size < 0 || !written) return {};
-    return std::to_string(size) + ";" + std::to_string(platform::DateTimeToUnixMs(*written));
+    return StampOf(size, platform::DateTimeToUnixMs(*written));
+}
+
+std::string StampOf(std::int64_t size, std::int64_t writtenMs) {
+    return std::to_string(size) + ";" + std::to_string(writtenMs);
+}
+
+std::string JoinStamps(const std::vector<std::string>& stamps) {
+    std::string text;
+    for (std::size_t i = 0; i < stamps.size(); ++i) text += (i ? "|" : "") + stamps[i];
+    return text;
+}
+
+std::vector<std::string> SplitStamps(const std::string& text) {
+    std::vector<std::string> stamps(1);
+    for (char c : text) {
+        if (c == '|')
+            stamps.emplace_back();
+        else
+            stamps.back() += c;
+    }
+    return stamps;
 }
 
 bool AddUninstallFile(const std::string& uninstallKey, const std::string& path, const std::string& stamp) {

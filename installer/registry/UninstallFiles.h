@@ -8,6 +8,7 @@
 // that know only "File<n>" and "Entries" read the log as before. An
 // uninstall takes entries out as it counts their files off, so a log may
 // miss numbers below its count; appending goes on after the count.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,14 @@ inline constexpr int kUninstallFilesSubkeys = 100;
 // The stamp of a file as it stands: "<size>;<last write, ms since 1970>";
 // "" when it does not exist.
 std::string FileStamp(const std::string& path);
+// The stamp a file of that size and last write (ms since 1970) has.
+std::string StampOf(std::int64_t size, std::int64_t writtenMs);
 // The stamp of a file the setup found there and left alone: not the setup's to remove.
 inline constexpr const char* kFoundStamp = "found";
+
+// Several stamps of one file in one registry value, '|' between them.
+std::string JoinStamps(const std::vector<std::string>& stamps);
+std::vector<std::string> SplitStamps(const std::string& text);
 
 // Appends the path (and its stamp, when not empty) to the first subkey that
 // takes it; false when none did.

@@ -20,6 +20,9 @@ public:
     // save: the product is listed only with an uninstaller logged. Raises
     // IEUninstallEXE without an install component.
     void WriteUninstallEntries(const std::string& registryKey) override;
+    // First of all files: every count the install makes after it is under a
+    // listed product whose uninstaller is there to release it.
+    bool PlacedFirst() const override { return true; }
 
 protected:
     void WriteWithLogEntry(const std::string& registryKey) override;

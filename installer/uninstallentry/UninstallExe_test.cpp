@@ -32,14 +32,15 @@ protected:
         PrepareSources();
         WriteRootFile(std::string(kSourceDir) + "\\uninstall.exe", "MZ uninstaller");
     }
-    static void AddUninstaller(TreeBuilder& b, TestSetup&) {
+    static void AddUninstaller(TreeBuilder& b, TestSetup&) { AddUninstallerTo(b, "Install1"); }
+    static void AddUninstallerTo(TreeBuilder& b, const std::string& container) {
         b.add<TUninstallEXE>("Uninstaller")
             .set([](TUninstallEXE& f) {
                 f.SetIncludeFromDir(kSourceDir);
                 f.SetFileName("uninstall.exe");
                 f.SetDestName("uninstall.exe");
             })
-            .ref("Container", "Install1")
+            .ref("Container", container)
             .ref("DestDirType", "psContainerDestDir")
             .ref("ArchiveFileType", "psContainerArchiveFile");
     }
@@ -68,9 +69,26 @@ TEST_F(UninstallExe, RegistersTheTrimmedProductUnderItsTrimmedKey) {
     const std::string key = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel";
     EXPECT_EQ(RegReadString(4, key, "DisplayName", ""), "Vorel");
     EXPECT_EQ(RegReadString(4, key, "UninstallString", ""), "C:\\Program Files\\Vorel\\uninstall.exe Vorel");
-    EXPECT_EQ(RegReadString(4, key + "\\Files", "Entries", ""), "3");  // it is logged like any file
+    EXPECT_EQ(RegReadString(4, key + "\\Files", "Entries", ""), "3");  // it is logged like any file, once
+    // Placed before every other file: whatever the run counts after it
+    // belongs to a listed product whose uninstaller can release it.
+    EXPECT_EQ(RegReadString(4, key + "\\Files", "File1", ""), "C:\\Program Files\\Vorel\\uninstall.exe");
     EXPECT_EQ(ReadRootFile("C:\\Program Files\\Vorel\\uninstall.exe"), "MZ uninstaller");
     EXPECT_TRUE(setup.Get<TUninstallEXE>("Uninstaller").Net());
+}
+
+// Placed ahead of the rest or not, an uninstaller whose folder the install
+// leaves out is not installed, and the product is not listed.
+TEST_F(UninstallExe, OneItsContainerLeavesOutIsNotInstalled) {
+    TestSetup setup({"-sD:\\SETUP"}, [](TreeBuilder& b, TestSetup&) { AddUninstallerTo(b, "Directory1"); });
+    setup.Build();
+    setup.Directory().Include = false;
+    setup.Install().OwnerFormActivate();
+    ASSERT_FALSE(setup.Install().Aborted());
+    EXPECT_FALSE(platform::Files().FileExists("C:\\Program Files\\Vorel\\Data\\uninstall.exe"));
+    EXPECT_TRUE(platform::Files().FileExists("C:\\Program Files\\Vorel\\VOREL.EXE"));
+    EXPECT_EQ(RegReadString(4, "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel", "DisplayName", "<none>"),
+              "<none>");
 }
 
 TEST_F(UninstallExe, NeedsAnInstallComponent) {

@@ -2,7 +2,7 @@
 
 #include "installer/bde/leftovers/MergeLeftovers.h"
 #include "installer/registry/RegistryRoutines.h"
-#include "installer/registry/UninstallFiles.h"
+#include "installer/verdict/SinceInstalled.h"
 #include "platform/core/runtime/Count.h"
 #include "platform/core/runtime/Text.h"
 #include "platform/windows/registry/RegistryStore.h"
@@ -28,25 +28,17 @@ std::optional<LeftFile> RemoveConfigFile(const std::string& path, const std::str
                                          const platform::HeldFiles& running, UninstallResult& result,
                                          std::vector<std::string>& folders) {
     if (path.empty() || !platform::Files().FileExists(path)) return std::nullopt;
-    if (stamp.empty() || FileStamp(path) != stamp) {
+    if (stamp.empty() || ChangedSinceInstalled(path, {stamp}, std::nullopt) != SinceInstalled::AsLeft) {
         result.kept.push_back({path, UninstallReason::ChangedSinceInstall});
         return std::nullopt;
     }
     folders.push_back(platform::ExtractFileDir(path));
     if (const auto why = RemoveFile(path, running)) {
-        result.failed.push_back({path, *why});
+        result.failed.push_back({path, ReasonOf(*why)});
         return LeftFile{path, stamp};
     }
     result.removed.push_back(path);
     return std::nullopt;
-}
-
-// A stopped merge's leftovers go unless a running program holds one
-// (another setup merging now).
-void RemoveLeftovers(const std::vector<std::string>& leftovers, const platform::HeldFiles& running,
-                     UninstallResult& result) {
-    for (const std::string& path : leftovers)
-        if (!RemoveFile(path, running)) result.removed.push_back(path);
 }
 
 bool DeleteIfThere(const char* key, const std::string& value) {
@@ -56,38 +48,38 @@ bool DeleteIfThere(const char* key, const std::string& value) {
 
 }  // namespace
 
-bool IsMergeTemplateCopy(const std::string& path) {
-    const std::string config = RegisteredConfig();
-    if (config.empty() || platform::AsciiUpper(platform::ExtractFileDir(path)) !=
-                              platform::AsciiUpper(platform::ExtractFileDir(config)))
-        return false;
-    const std::string name = platform::AsciiUpper(platform::ExtractFileName(path));
-    if (name == "IDAPI32.CNF") return true;
-    if (name.rfind("IDAPINEW", 0) != 0 || name.size() < 12 || name.compare(name.size() - 4, 4, ".CNF") != 0) return false;
-    const std::string number = name.substr(8, name.size() - 12);
-    return number.empty() || (platform::ParseCount(number) && std::to_string(*platform::ParseCount(number)) == number);
+UninstallReason ReasonOf(NotRemoved why) {
+    return why == NotRemoved::InUse ? UninstallReason::InUse : UninstallReason::NotRemoved;
 }
 
-std::optional<LeftFile> ReleaseDatabaseEngine(const std::string& uninstallKey, const platform::HeldFiles& running,
-                                              UninstallResult& result, std::vector<std::string>& folders) {
+std::optional<LeftFile> ReleaseDatabaseEngine(const std::string& uninstallKey, bool cameToEngine,
+                                              const platform::HeldFiles& running, UninstallResult& result,
+                                              std::vector<std::string>& folders) {
     platform::RegistryStore& registry = platform::Registry();
     const std::string logKey = uninstallKey + "\\BDE";
-    const auto installs = platform::ParseCount(registry.ReadString(kMachine, logKey, "Entries").value_or(""));
-    if (!installs || *installs == 0) return std::nullopt;
+    const std::int32_t installs =
+        platform::ParseCount(registry.ReadString(kMachine, logKey, "Entries").value_or("")).value_or(0);
+    // Counted by nobody: what a stopped install of this product registered.
+    const bool unused = cameToEngine && registry.ReadString(kMachine, kEngine, "UseCount") == "0";
+    if (installs <= 0 && !unused) return std::nullopt;
+    // The leftovers go while the product still counts: one held now is
+    // looked for again by the next run, which counts the engine off then.
+    const LeftoversRemoved leftovers = RemoveEngineLeftovers(running);
+    for (const std::string& path : leftovers.removed) result.removed.push_back(path);
+    for (const LeftoverKept& kept : leftovers.kept) result.failed.push_back({kept.path, ReasonOf(kept.why)});
+    if (!leftovers.kept.empty()) return std::nullopt;
     const std::string config = RegisteredConfig();
-    // Found before the log key, which holds the note of the template copy, goes.
-    const std::vector<std::string> leftovers = MergeLeftovers(uninstallKey);
     const std::string stamp = registry.ReadString(kMachine, kEngine, "ConfigStamp").value_or("");
     bool last = false;
     {
         // The count, read then written, and the log key that says it is not yet counted off: one save.
         platform::RegistryStore::Batch batch(registry, kMachine);
         const auto uses = platform::ParseCount(registry.ReadString(kMachine, kEngine, "UseCount").value_or(""));
-        bool written = registry.DeleteKey(kMachine, logKey);
+        bool written = !registry.KeyExists(kMachine, logKey) || registry.DeleteKey(kMachine, logKey);
         if (!uses) {
             result.kept.push_back({"", UninstallReason::EngineCountUnreadable});
-        } else if (*uses > *installs) {
-            written = written && registry.WriteString(kMachine, kEngine, "UseCount", std::to_string(*uses - *installs));
+        } else if (*uses > installs) {
+            written = written && registry.WriteString(kMachine, kEngine, "UseCount", std::to_string(*uses - installs));
         } else {
             last = true;
             for (const char* value : {"DLLPATH", "CONFIGFILE01", "ConfigStamp", "RESOURCE", "SAVECONFIG", "UseCount"})
@@ -104,7 +96,6 @@ std::optional<LeftFile> ReleaseDatabaseEngine(const std::string& uninstallKey, c
             return std::nullopt;
         }
     }
-    RemoveLeftovers(leftovers, running, result);
     if (last) return RemoveConfigFile(config, stamp, running, result, folders);
     return std::nullopt;
 }

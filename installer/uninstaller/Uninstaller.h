@@ -1,20 +1,30 @@
 #pragma once
 // Removing an installed product: everything its uninstall key lists (the
 // "Files", "Files1", ... and "ActiveX" subkeys below HKEY_LOCAL_MACHINE
-// "\Software\Microsoft\Windows\CurrentVersion\Uninstall\<product>"), the
-// folders that this leaves empty, and the key itself.
+// "\Software\Microsoft\Windows\CurrentVersion\Uninstall\<product>"), what its
+// notes say a stopped setup wrote, the folders that this leaves empty, and
+// the key itself.
 //
 // Nothing else goes: a listed path that is a folder or no full path stays;
 // one with "." or ".." elements is refused; a shared library whose
 // SharedDLLs count stays above zero stays (its count goes down once per log
-// entry); a file whose stamp (size and time, recorded at install) matches
-// none of its entries stays as the user's, as does every file no log lists;
-// folders are removed only when empty and never the system's own ones
-// (drive roots, Windows, system, temporary, Program Files, Common Files and
-// the shell folders); only the program's own work folder ("Data\temp"
-// beside the registered uninstaller) loses files no log lists. A file that
-// cannot be removed stays: in use (listed so, or run, open or locked by a
-// running program), or refused by the host.
+// entry); the database engine's registered configuration stays; a file that
+// changed since it was installed stays as the user's, as does every file no
+// log or note lists (installer/verdict/SinceInstalled.h judges, for the
+// install and the uninstall alike); folders are removed only when empty and
+// never the system's own ones (drive roots, Windows, system, temporary,
+// Program Files, Common Files and the shell folders); only the program's
+// own work folder ("Data\temp" beside the registered uninstaller) loses files
+// no log lists. A file that cannot be removed stays and is reported: in use
+// (listed so, or run, open or locked by a running program), or refused by
+// the host.
+//
+// A setup notes what it is about to write before it writes it, below the
+// product's key: "Writing" (every file of the run, with the stamp it will
+// have: a file the run replaced but had not yet logged is the setup's when
+// it has that stamp) and "Merging" (the files it makes for the engine's
+// configuration, leftovers/MergeLeftovers.h). The temporary ".part" files
+// a stopped extraction left beside a listed file go with it.
 //
 // Every step is one registry save, so a run stopped anywhere (a kill, a full
 // disk, a file in use) is finished by starting it again: a shared count is
@@ -24,11 +34,15 @@
 // the file again (a later install or another product).
 //
 // The uninstaller (the program "UninstallString" names, the one running,
-// and any logged "Uninstall.exe") and the product's shortcuts (".LNK" and ".URL" files of the log) go last, after the
-// key is removed and only when everything else went: until then the key
-// names an uninstaller that is there to finish the work. When something
-// stays, the key stays with a log of only the files left, each with the
-// stamps the install recorded.
+// and any logged "Uninstall.exe") and the product's shortcuts (".LNK" and
+// ".URL" files of the log) go last, after the key is removed and only when
+// everything else went: until then the key names an uninstaller that is
+// there to finish the work. When something stays, the key stays with a log
+// of only the files left, each with the stamps the install recorded. The
+// key's removal saves, in the same save, a note of those last files
+// (HKEY_LOCAL_MACHINE "Software\Tamsel\Uninstall\<product>"); the shortcuts
+// go, then the uninstaller, then the note: a run stopped after the key is
+// finished by starting the installed uninstaller with the product's name.
 //
 // The database engine: each install of it by the product (the "BDE"
 // subkey's "Entries") lowered the engine's "UseCount" once; when that
@@ -58,6 +72,7 @@ enum class UninstallReason {
     ThereBeforeInstall,     // the setup found it and left it alone
     MadeSinceInstall,       // in a product folder, listed by no log
     EngineCountUnreadable,  // the database engine stays: its use count cannot be read
+    EngineConfiguration,    // the database engine's registered configuration
     // could not be done
     InUse,                  // a running program holds the file
     NotRemoved,             // the host refused to remove it
@@ -87,13 +102,15 @@ struct UninstallResult {
 // The product's uninstall key ("\Software\...\Uninstall\<name>").
 std::string UninstallKeyOf(const std::string& productName);
 
-// Removes the product of that (trimmed) name; raises EUninstall.
+// Removes the product of that (trimmed) name, or finishes what a run
+// stopped after its key left; raises EUninstall when there is neither.
 // runningUninstaller is the Windows path of the uninstaller program doing
 // it, when it lies in the root: it goes last, as the registered one does.
 UninstallResult UninstallProduct(const std::string& productName, const std::string& runningUninstaller = {});
 
-// The product whose uninstall log lists the file (a full Windows path),
-// for an uninstaller started without its argument; "" when none does.
+// The product whose uninstall log (or note of what is left after its key)
+// lists the file (a full Windows path), for an uninstaller started without
+// its argument; "" when none does.
 std::string FindProductListing(const std::string& path);
 
 }  // namespace installer

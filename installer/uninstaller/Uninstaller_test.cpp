@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,14 +57,18 @@ std::string RootText(const std::filesystem::path& root) {
     return text;
 }
 
+// The date the product's files carry in its archive.
+const platform::TDateTime kShipped = platform::EncodeDateTime(2020, 5, 1, 12, 0, 0);
+
 class Uninstaller : public ::testing::Test {
 protected:
     static bool Exists(const std::string& path) { return platform::Files().FileExists(path); }
     static bool Folder(const std::string& path) { return platform::Files().DirectoryExists(path); }
-    // Installs files as a setup would have and logs them under the key.
+    // Installs files as a setup would have (with the date they carry in the
+    // archive) and logs them under the key, without stamps as older setups did.
     static void Installed(const std::vector<std::string>& paths, const std::string& subkey = "\\Files") {
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            if (paths[i].size() > 3 && paths[i][1] == ':' && !Folder(paths[i])) WriteRootFile(paths[i], "bytes");
+            if (paths[i].size() > 3 && paths[i][1] == ':' && !Folder(paths[i])) WriteRootFile(paths[i], "bytes", kShipped);
             RegWriteString(4, kKey + subkey, "File" + std::to_string(i + 1), paths[i]);
         }
         RegWriteString(4, kKey + subkey, "Entries", std::to_string(paths.size()));
@@ -94,7 +99,6 @@ void FailRegistryWritesAt(const std::string& key) {
 }
 void ClearRegistryFailures() { platform::ClearHostFault(platform::HostCall::RegistryWrite); }
 
-const platform::TDateTime kShipped = platform::EncodeDateTime(2020, 5, 1, 12, 0, 0);
 const std::string kConfigText = "[Databases\\SHOP\\DB INFO]\r\nPATH=C:\\Shop\r\n";
 
 std::string KeyOf(const std::string& product) { return "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product; }
@@ -139,14 +143,61 @@ void TwoProductsShareTheEngine() {
     InstallProduct("Other");
 }
 
+// The note of what is left once the product's key went.
+bool LeftAfterKey(const std::string& product) {
+    return platform::Registry().KeyExists(platform::RegRoot::LocalMachine, "Software\\Tamsel\\Uninstall\\" + product);
+}
+
 // Whenever a product is registered, the uninstaller its key names and its
-// shortcut are there to finish the work.
+// shortcut are there to finish the work; once its key went, the uninstaller
+// is there while anything is left, the shortcuts going before it.
 void ExpectFinishableFromTheInstallation(const std::string& product, const std::string& when) {
-    if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, KeyOf(product).substr(1))) return;
+    if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, KeyOf(product).substr(1))) {
+        if (LeftAfterKey(product))
+            EXPECT_TRUE(platform::Files().FileExists(UninstallerOf(product)) || !platform::Files().FileExists(LinkOf(product)))
+                << when;
+        return;
+    }
     EXPECT_EQ(RegReadString(4, KeyOf(product), "UninstallString", ""), UninstallerOf(product) + " " + product) << when;
     EXPECT_TRUE(platform::Files().FileExists(UninstallerOf(product))) << when;
     EXPECT_TRUE(platform::Files().FileExists(LinkOf(product))) << when;
 }
+
+// A process that holds a file open until it is told to end (a setup in the
+// middle of its merge), and is ended with the object.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& path) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(end_) != 0) return;
+        const std::string host = platform::Files().HostPath(path).string();
+        child_ = ::fork();
+        if (child_ == 0) {
+            const int fd = ::open(host.c_str(), O_RDONLY);
+            char go = 0;
+            if (fd < 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+            ::read(end_[0], &go, 1);
+            ::_exit(0);
+        }
+        char mark = 0;
+        held_ = child_ > 0 && ::read(ready[0], &mark, 1) == 1;
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~HeldOpen() {
+        if (child_ <= 0) return;
+        ::write(end_[1], "e", 1);
+        ::waitpid(child_, nullptr, 0);
+        ::close(end_[0]);
+        ::close(end_[1]);
+    }
+    bool Held() const { return held_; }
+
+private:
+    pid_t child_ = -1;
+    int end_[2] = {-1, -1};
+    bool held_ = false;
+};
 
 TEST_F(Uninstaller, TheInstalledUninstallerRemovesTheShippedProduct) {
     const auto program = platform::ReadWholeFile(std::filesystem::path(VOREL_BIN_DIR) / "uninstall");
@@ -294,6 +345,24 @@ TEST_F(Uninstaller, AFileChangedSinceItWasInstalledStaysWithItsFolder) {
     EXPECT_EQ(ReadRootFile("C:\\Tool\\Data\\Reparos.db"), "bytes and a new record");
     EXPECT_TRUE(Exists("C:\\Tool\\Data\\DS.db"));
     EXPECT_TRUE(result.keyRemoved);
+
+    // An older setup's log, without stamps: a file of the user's edited
+    // since the installation's programs were written stays, as does one a
+    // later setup found there and left alone ("found" beside the older
+    // entry); one as the setup left it, a program and a shortcut go.
+    Installed({"C:\\Old\\old.exe", "C:\\Old\\Data\\Reparos.db", "C:\\Old\\Data\\DS.db", "C:\\Old\\Notes.rtf",
+               "C:\\Old\\Data\\Versao.txt", "C:\\Old\\Old.LNK", "C:\\Old\\Data\\DS.db"});
+    RegWriteString(4, kKey + "\\Files", "Stamp7", kFoundStamp);
+    WriteRootFile("C:\\Old\\Data\\Reparos.db", "bytes and a new record");
+    WriteRootFile("C:\\Old\\Notes.rtf", "{\\rtf1 my notes}");
+    WriteRootFile("C:\\Old\\Old.LNK", "a shortcut written after the programs");
+    const UninstallResult older = UninstallProduct("Tool");
+    EXPECT_TRUE(older.keyRemoved);
+    EXPECT_EQ(older.kept, (Items{{"C:\\Old\\Data\\Reparos.db", Why::ChangedSinceInstall},
+                                 {"C:\\Old\\Data\\DS.db", Why::ThereBeforeInstall},
+                                 {"C:\\Old\\Notes.rtf", Why::ChangedSinceInstall}}));
+    EXPECT_EQ(older.removed, (std::vector<std::string>{"C:\\Old\\old.exe", "C:\\Old\\Data\\Versao.txt", "C:\\Old\\Old.LNK"}));
+    EXPECT_EQ(ReadRootFile("C:\\Old\\Notes.rtf"), "{\\rtf1 my notes}");
 }
 
 TEST_F(Uninstaller, EmptyFoldersGoUpToTheSystemsOwn) {
@@ -343,6 +412,38 @@ TEST_F(Uninstaller, AFileInUseKeepsTheKeyForTheNextRun) {
     // The second run counted the shared library down no further.
     EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\SHARED.DLL", -1), 2);
 
+    // What a stopped extraction left beside a file goes with it; one a
+    // running program holds stays, and so does its file, both looked for
+    // again by the next run.
+    Installed({"C:\\Tool\\a.exe"});
+    const std::string part = "C:\\Tool\\.a.exe.99999999-0.part";  // a writer long gone
+    WriteRootFile(part, "half a program");
+    {
+        HeldOpen reader(part);
+        ASSERT_TRUE(reader.Held());
+        result = UninstallProduct("Tool");
+        EXPECT_EQ(result.failed, (Items{{part, Why::InUse}}));
+        EXPECT_TRUE(Exists("C:\\Tool\\a.exe"));
+    }
+    result = UninstallProduct("Tool");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_EQ(result.removed, (std::vector<std::string>{part, "C:\\Tool\\a.exe", "C:\\Tool"}));
+
+    // A library counted off as its last user's but in use keeps its note: the
+    // next run removes it. The running uninstaller, whatever its name, stays
+    // while the key does.
+    Installed({"C:\\Common\\LAST.DLL", "C:\\Tool\\Remover.exe"});
+    RegWriteInteger(4, kShared, "C:\\Common\\LAST.DLL", 1);
+    root.Root().Facts().SetInUse("C:\\Common\\LAST.DLL", true);
+    result = UninstallProduct("Tool", "C:\\Tool\\Remover.exe");
+    EXPECT_EQ(result.failed, (Items{{"C:\\Common\\LAST.DLL", Why::InUse}}));
+    EXPECT_EQ(RegReadInteger(4, kShared, "C:\\Common\\LAST.DLL", -1), -1);
+    EXPECT_TRUE(Exists("C:\\Tool\\Remover.exe"));
+    root.Root().Facts().SetInUse("C:\\Common\\LAST.DLL", false);
+    result = UninstallProduct("Tool", "C:\\Tool\\Remover.exe");
+    EXPECT_TRUE(result.keyRemoved);
+    EXPECT_EQ(result.removed, (std::vector<std::string>{"C:\\Common\\LAST.DLL", "C:\\Tool\\Remover.exe", "C:\\Tool"}));
+
     // An older uninstaller noted the counts it lowered and kept their
     // entries: they are not counted off again.
     Installed({"C:\\Common\\SHARED.DLL", "C:\\Common\\LAST.DLL"});
@@ -389,7 +490,7 @@ TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
         TwoProductsShareTheEngine();
         const StepEnd end = RunEndedAtSave(n, [] { UninstallProduct("Tool"); });
         if (end == StepEnd::Finished) break;  // no save left to be killed at
-        ASSERT_EQ(end, StepEnd::EndedAtSave);
+        ASSERT_EQ(end, StepEnd::Ended);
         ++kills;
         ExpectFinishableFromTheInstallation("Tool", "killed at save " + std::to_string(n));
         const UninstallResult rerun = UninstallProduct("Tool");
@@ -410,11 +511,22 @@ TEST_F(Uninstaller, AKilledUninstallThenAReinstallOrAnotherProductLeaveTheOthers
     struct Sequence {
         bool reinstall;
         std::string afterTool, afterOther;
+        bool afterKey = false;  // stopped once the key went: nothing left to reinstall over
     };
     auto run = [](Sequence& sequence, const std::function<void()>& killedRun, const std::filesystem::path& root) {
         InstallProduct("Tool");
         killedRun();
-        if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kKey.substr(1))) return;  // it finished
+        if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kKey.substr(1))) {
+            // Stopped after the key: the installed uninstaller, named, finishes.
+            if (LeftAfterKey("Tool")) {
+                const UninstallResult rest = UninstallProduct("Tool");
+                EXPECT_TRUE(rest.failed.empty()) << ::testing::PrintToString(rest.failed);
+            }
+            EXPECT_FALSE(LeftAfterKey("Tool"));
+            EXPECT_FALSE(platform::Files().DirectoryExists("C:\\Tool"));
+            sequence.afterKey = true;
+            return;
+        }
         if (sequence.reinstall) InstallProduct("Tool");
         InstallProduct("Other");
         const UninstallResult tool = UninstallProduct("Tool");
@@ -451,13 +563,14 @@ TEST_F(Uninstaller, AKilledUninstallThenAReinstallOrAnotherProductLeaveTheOthers
                     const StepEnd end = RunEndedAtSave(n, [] { UninstallProduct("Tool"); });
                     finished = end == StepEnd::Finished;
                     if (!finished) {
-                        ASSERT_EQ(end, StepEnd::EndedAtSave);
+                        ASSERT_EQ(end, StepEnd::Ended);
                         ExpectFinishableFromTheInstallation("Tool", when);
                     }
                 },
                 other.Path());
             if (finished) break;
             ++kills;
+            if (sequence.afterKey) continue;
             EXPECT_EQ(sequence.afterTool, expected.afterTool) << when;
             EXPECT_EQ(sequence.afterOther, expected.afterOther) << when;
         }
@@ -534,10 +647,10 @@ TEST_F(Uninstaller, AFailedRemovalKeepsTheUninstallerAndShortcutsForTheNextRun) 
         ASSERT_TRUE(result.keyRemoved);
         once = RootText(clean.Path());
         removals = result.removed.size();
-        // The uninstaller and the shortcut went last, after everything else.
+        // The shortcut and the uninstaller went last, after everything else.
         ASSERT_GE(removals, 4u);
-        EXPECT_EQ(result.removed[removals - 4], UninstallerOf("Tool"));
-        EXPECT_EQ(result.removed[removals - 3], LinkOf("Tool"));
+        EXPECT_EQ(result.removed[removals - 4], LinkOf("Tool"));
+        EXPECT_EQ(result.removed[removals - 3], UninstallerOf("Tool"));
     }
     int stopped = 0;
     for (std::size_t n = 1; n <= removals; ++n) {
@@ -550,7 +663,16 @@ TEST_F(Uninstaller, AFailedRemovalKeepsTheUninstallerAndShortcutsForTheNextRun) 
             result = UninstallProduct("Tool");
         }
         for (const UninstallItem& item : result.failed) EXPECT_EQ(item.reason, Why::NotRemoved) << item.path;
-        if (result.keyRemoved) continue;  // a folder, or a file after the key
+        if (result.keyRemoved) {
+            // A folder, or a file after the key: the note of what is left lets the next run finish.
+            if (result.failed.empty()) continue;
+            ++stopped;
+            EXPECT_TRUE(LeftAfterKey("Tool")) << "removal " << n;
+            const UninstallResult rest = UninstallProduct("Tool");
+            EXPECT_TRUE(rest.failed.empty()) << "removal " << n;
+            EXPECT_EQ(RootText(other.Path()), once) << "removal " << n;
+            continue;
+        }
         ++stopped;
         EXPECT_EQ(result.failed.size(), 1u) << "removal " << n;
         ExpectFinishableFromTheInstallation("Tool", "removal " + std::to_string(n) + " failed");
@@ -559,6 +681,25 @@ TEST_F(Uninstaller, AFailedRemovalKeepsTheUninstallerAndShortcutsForTheNextRun) 
         EXPECT_EQ(RootText(other.Path()), once) << "removal " << n;
     }
     EXPECT_GE(stopped, 2);
+}
+
+// An uninstall stopped after its key, at the removal of its uninstaller:
+// the next run takes what its note lists as the first run left it, but not
+// an uninstaller that changed since (another program put there).
+TEST_F(Uninstaller, WhatIsLeftAfterTheKeyGoesUnlessItChangedSince) {
+    InstallProduct("Tool");
+    const auto stoppedAt = [](const std::string& path) { return path == UninstallerOf("Tool"); };
+    EXPECT_EQ(platform::testing::RunEndedAt(platform::HostCall::Remove, 1, [] { UninstallProduct("Tool"); }, stoppedAt),
+              StepEnd::Ended);
+    EXPECT_TRUE(LeftAfterKey("Tool"));
+    EXPECT_FALSE(Exists(LinkOf("Tool")));
+    WriteRootFile(UninstallerOf("Tool"), "another program now");
+    const UninstallResult rest = UninstallProduct("Tool");
+    EXPECT_TRUE(rest.failed.empty()) << ::testing::PrintToString(rest.failed);
+    EXPECT_EQ(rest.kept, (Items{{UninstallerOf("Tool"), Why::ChangedSinceInstall}}));
+    EXPECT_EQ(ReadRootFile(UninstallerOf("Tool")), "another program now");
+    EXPECT_FALSE(LeftAfterKey("Tool"));
+    EXPECT_FALSE(Folder("C:\\WINDOWS\\Startmen\\Programs\\Tool"));
 }
 
 // A running program of the root holds files: its executable runs, and its
@@ -661,32 +802,69 @@ TEST_F(Uninstaller, FilesARunningProgramHoldsStayInUseAndItsRecordIsKept) {
     sqlite3_close(db);
 }
 
-// A merge of the engine's configuration killed midway left its temporary
-// file beside the configuration and the template copy it works from, which
-// it had changed: both go with the product's use of the engine. The user's
-// own files there stay, a configuration file of that template's name that
-// was there before the install too.
-TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesWithTheProduct) {
+// A merge of the engine's configuration stopped midway left the template
+// copy the install wrote (and the merge changed) and the install library's
+// unfinished copy beside the configuration, each noted before it was made:
+// both go with the product's use of the engine, by their notes, and the
+// notes with them. The user's own copies, whatever they are named, stay, as
+// does a configuration file of the template's name that was there before
+// the install. A noted copy another setup holds open as it merges stays,
+// named as in use, and the product's use of the engine with it: the next
+// run takes both.
+TEST_F(Uninstaller, WhatAKilledConfigurationMergeLeftGoesByItsNotesWithTheProduct) {
     InstallProduct("Tool");
     const std::string found = "C:\\BDE\\IDAPI32.CNF", copy = "C:\\BDE\\IDAPINEW.CNF";
     WriteRootFile(found, "[the user's aliases]\r\n", kShipped);
     ASSERT_TRUE(AddUninstallFile(kKey, found, kFoundStamp));
     WriteRootFile(copy, "[template]\r\n", kShipped);
+    RegWriteString(4, kKey + "\\Merging", copy, "");
     ASSERT_TRUE(AddUninstallFile(kKey, copy, FileStamp(copy)));
     WriteRootFile(copy, "[template]\r\nLANGUAGE=0009\r\n");
-    WriteRootFile("C:\\BDE\\IDAPI32.CFG.k3Xq9Z", "half a merge");
-    WriteRootFile("C:\\BDE\\IDAPI32.CFG.backup", "the user's copy");
-    WriteRootFile("C:\\BDE\\IDAPI32.CFG.200301", "the user's dated copy");
+    // An older install noted its template copy in another place.
+    const std::string older = "C:\\BDE\\IDAPINEW1.CNF";
+    WriteRootFile(older, "[template]\r\n");
+    RegWriteString(4, kKey + "\\BDE", "MergeTemplate", older);
+    const std::string unfinished = "C:\\BDE\\IDAPI32.CFG.k3xq9z", merging = "C:\\BDE\\IDAPI32.CFG.m0v1n2";
+    for (const std::string& path : {unfinished, merging}) {
+        WriteRootFile(path, "half a merge");
+        RegWriteString(4, kEngine + "\\Rewriting", path, "C:\\BDE\\IDAPI32.CFG");
+    }
+    // A noted file the engine runs on since, registered by its short name, is no leftover.
+    const std::string adopted = "C:\\Engine Settings\\Configuration.cfg";
+    WriteRootFile(adopted, kConfigText, kShipped);
+    RegWriteString(4, kKey + "\\Merging", adopted, "");
+    RegWriteString(4, kEngine, "CONFIGFILE01", *platform::Files().ShortPathName(adopted));
+    RegWriteString(4, kEngine, "ConfigStamp", FileStamp(adopted));
+    ASSERT_NE(RegReadString(4, kEngine, "CONFIGFILE01", ""), adopted);
+    const std::vector<std::string> users = {"IDAPI32.CFG.MyCopy", "IDAPI32.CFG.Backup", "IDAPI32.CFG.old001",
+                                            "idapi32.cfg.bak123", "IDAPI32.CFG.Copia1", "IDAPI32.CFG.a1B2c3"};
+    for (const std::string& name : users) WriteRootFile("C:\\BDE\\" + name, "the user's copy " + name);
+    {
+        HeldOpen setup(merging);
+        ASSERT_TRUE(setup.Held());
+        const UninstallResult result = UninstallProduct("Tool");
+        EXPECT_FALSE(result.keyRemoved);
+        EXPECT_EQ(result.failed, (Items{{merging, Why::InUse}}));
+        EXPECT_TRUE(Exists(merging));
+        EXPECT_TRUE(Exists(adopted));
+        EXPECT_FALSE(Exists(copy));
+        EXPECT_FALSE(Exists(older));
+        EXPECT_FALSE(Exists(unfinished));
+        EXPECT_EQ(RegReadString(4, kEngine, "UseCount", ""), "1");
+        EXPECT_EQ(RegReadString(4, kEngine + "\\Rewriting", merging, "<none>"), "C:\\BDE\\IDAPI32.CFG");
+        EXPECT_EQ(RegReadString(4, kEngine + "\\Rewriting", unfinished, "<none>"), "<none>");
+        ExpectFinishableFromTheInstallation("Tool", "a noted copy held");
+    }
     const UninstallResult result = UninstallProduct("Tool");
     EXPECT_TRUE(result.keyRemoved);
     EXPECT_TRUE(result.failed.empty()) << ::testing::PrintToString(result.failed);
-    EXPECT_FALSE(Exists(copy));
-    EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG.k3Xq9Z"));
-    EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG"));
+    EXPECT_FALSE(Exists(merging));
+    EXPECT_TRUE(Exists("C:\\BDE\\IDAPI32.CFG"));  // the engine ran on another configuration
+    EXPECT_FALSE(Exists(adopted));  // the last user's configuration went with the engine
+    EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngine.substr(1)));
     EXPECT_EQ(ReadRootFile(found), "[the user's aliases]\r\n");
-    EXPECT_EQ(ReadRootFile("C:\\BDE\\IDAPI32.CFG.backup"), "the user's copy");
-    EXPECT_EQ(ReadRootFile("C:\\BDE\\IDAPI32.CFG.200301"), "the user's dated copy");
-    EXPECT_EQ(platform::Files().FindFiles("C:\\BDE").size(), 3u);
+    for (const std::string& name : users) EXPECT_EQ(ReadRootFile("C:\\BDE\\" + name), "the user's copy " + name);
+    EXPECT_EQ(platform::Files().FindFiles("C:\\BDE").size(), users.size() + 2);
 }
 
 // The engine's count is taken off once even when a file in use keeps the

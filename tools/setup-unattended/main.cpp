@@ -1,5 +1,6 @@
 // setup-unattended ROOT [--cancel] [--shots DIR] [--screen WxH] [--build-only]
-//                       [--to-diskettes | --from-diskettes SET]:
+//                       [--to-diskettes | --from-diskettes SET]
+//                       [--end-at-rename NAME | --end-after-rename NAME]:
 // runs the setup program's configuration in ROOT without a user (see
 // run/Unattended.h), prints the pages met, the files it kept because they
 // changed since they were installed ("kept: PATH (...)", one a line) and
@@ -8,7 +9,10 @@
 // distribution (setup, its archives and the engine's install library) lies
 // in D:\SETUP of the root. --to-diskettes spans the built C:\DIST\setup.exe
 // of ROOT onto diskettes kept in ROOT/diskettes/N; --from-diskettes installs
-// into ROOT from such a set (see run/Diskettes.h).
+// into ROOT from such a set (see run/Diskettes.h). --end-at-rename and
+// --end-after-rename end the install as a kill would (exit status 9) just
+// before the file NAME is renamed into place, or at the first registry save
+// after it was.
 #include <QApplication>
 #include <QFont>
 #include <cstdio>
@@ -23,7 +27,8 @@ int main(int argc, char** argv) {
     // A root must be named first: "--help" or any other option there is no folder to install into.
     if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: setup-unattended ROOT [--cancel] [--shots DIR] [--screen WxH] [--build-only]\n"
-                             "                        [--to-diskettes | --from-diskettes SET]\n");
+                             "                        [--to-diskettes | --from-diskettes SET]\n"
+                             "                        [--end-at-rename NAME | --end-after-rename NAME]\n");
         return 2;
     }
     unattended::Options options = unattended::DefaultOptions(argv[1]);
@@ -36,6 +41,10 @@ int main(int argc, char** argv) {
             toDiskettes = true;
         } else if (std::strcmp(argv[i], "--from-diskettes") == 0 && i + 1 < argc) {
             diskettes = argv[++i];
+        } else if ((std::strcmp(argv[i], "--end-at-rename") == 0 || std::strcmp(argv[i], "--end-after-rename") == 0) &&
+                   i + 1 < argc) {
+            options.endAfterRename = std::strcmp(argv[i], "--end-after-rename") == 0;
+            options.endAtRenameOf = argv[++i];
         } else if (std::strcmp(argv[i], "--cancel") == 0) {
             options.cancelOnWelcome = true;
         } else if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) {

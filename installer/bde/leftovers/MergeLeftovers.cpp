@@ -1,8 +1,8 @@
 #include "installer/bde/leftovers/MergeLeftovers.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/core/hostio/HostFile.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/core/runtime/Text.h"
 #include "platform/windows/registry/RegistryStore.h"
@@ -14,10 +14,13 @@ namespace {
 
 constexpr platform::RegRoot kMachine = platform::RegRoot::LocalMachine;
 constexpr const char* kEngineKey = "Software\\Borland\\Database Engine";
-constexpr const char* kNote = "MergeTemplate";
+constexpr const char* kMerging = "\\Merging";
+// Where an older install noted its one template copy.
+constexpr const char* kOldNoteKey = "\\BDE";
+constexpr const char* kOldNote = "MergeTemplate";
 
-std::string NoteKey(const std::string& uninstallKey) {
-    return (uninstallKey.rfind('\\', 0) == 0 ? uninstallKey.substr(1) : uninstallKey) + "\\BDE";
+std::string Below(const std::string& uninstallKey) {
+    return uninstallKey.rfind('\\', 0) == 0 ? uninstallKey.substr(1) : uninstallKey;
 }
 
 // A full drive path without "." or ".." elements, or "".
@@ -27,74 +30,99 @@ std::string Usable(const std::string& path) {
     return trimmed;
 }
 
-// Whether name is one of bases followed by '.' and six random characters,
-// as the install library names a file it is still writing: letters and
-// digits of more than one kind, so that a word the user gave a copy
-// ("backup", "BACKUP", "200301") is no such name.
-bool IsUnfinishedCopy(const std::string& name, const std::vector<std::string>& bases) {
-    if (name.size() < 8 || name[name.size() - 7] != '.') return false;
-    bool lower = false, upper = false, digit = false;
-    for (unsigned char c : name.substr(name.size() - 6)) {
-        if (!std::isalnum(c)) return false;
-        lower |= std::islower(c) != 0;
-        upper |= std::isupper(c) != 0;
-        digit |= std::isdigit(c) != 0;
+// One note: the value that holds it and the file it names.
+struct Note {
+    std::string key, value, path;
+};
+
+// noteKeys: the keys that hold the notes, removed once they hold nothing.
+LeftoversRemoved RemoveNoted(const std::vector<Note>& notes, const std::vector<std::string>& noteKeys,
+                             const platform::HeldFiles& running) {
+    platform::RegistryStore& registry = platform::Registry();
+    LeftoversRemoved result;
+    result.notes = notes.size();
+    std::vector<const Note*> done;
+    for (const Note& note : notes) {
+        const std::string path = Usable(note.path);
+        // The configuration the engine runs on is no leftover, whoever wrote it first.
+        if (!path.empty() && !IsRegisteredConfiguration(path)) {
+            const bool there = platform::Files().FileExists(path);
+            if (const auto why = RemoveFile(path, running)) {
+                result.kept.push_back({path, *why});
+                continue;
+            }
+            if (there) result.removed.push_back(path);
+        }
+        done.push_back(&note);
     }
-    if (lower + upper + digit < 2) return false;
-    const std::string base = platform::AsciiUpper(name.substr(0, name.size() - 7));
-    return std::find(bases.begin(), bases.end(), base) != bases.end();
+    auto empty = [&](const std::string& key) {
+        return registry.KeyExists(kMachine, key) && registry.ValueNames(kMachine, key).empty() &&
+               registry.SubKeyNames(kMachine, key).empty();
+    };
+    if (done.empty() && std::none_of(noteKeys.begin(), noteKeys.end(), empty)) return result;
+    // The files are gone before their notes: a run stopped between finds notes of nothing.
+    platform::RegistryStore::Batch batch(registry, kMachine);
+    bool written = true;
+    for (const Note* note : done) written = written && registry.DeleteValue(kMachine, note->key, note->value);
+    for (const std::string& key : noteKeys)
+        if (empty(key)) written = written && registry.DeleteKey(kMachine, key);
+    result.notesSaved = written && batch.Commit();
+    return result;
 }
 
 }  // namespace
 
-bool NoteMergeTemplate(const std::string& uninstallKey, const std::string& templatePath) {
+bool NoteMergeFile(const std::string& uninstallKey, const std::string& path) {
     platform::RegistryStore& registry = platform::Registry();
+    const std::string key = Below(uninstallKey) + kMerging;
     platform::RegistryStore::Batch batch(registry, kMachine);
-    return registry.CreateKey(kMachine, NoteKey(uninstallKey)) &&
-           registry.WriteString(kMachine, NoteKey(uninstallKey), kNote, templatePath) && batch.Commit();
+    return registry.CreateKey(kMachine, key) && registry.WriteString(kMachine, key, path, "") && batch.Commit();
 }
 
-bool ForgetMergeTemplate(const std::string& uninstallKey) {
+bool ForgetMergeFile(const std::string& uninstallKey, const std::string& path) {
     platform::RegistryStore& registry = platform::Registry();
-    return !registry.GetValue(kMachine, NoteKey(uninstallKey), kNote) ||
-           registry.DeleteValue(kMachine, NoteKey(uninstallKey), kNote);
+    const std::string key = Below(uninstallKey) + kMerging;
+    if (!registry.GetValue(kMachine, key, path)) return true;
+    if (!registry.DeleteValue(kMachine, key, path)) return false;
+    return !registry.ValueNames(kMachine, key).empty() || registry.DeleteKey(kMachine, key);
 }
 
-std::vector<std::string> MergeLeftovers(const std::string& uninstallKey) {
-    platform::RegistryStore& registry = platform::Registry();
-    platform::WinFileSystem& files = platform::Files();
-    const std::string noted = Usable(registry.ReadString(kMachine, NoteKey(uninstallKey), kNote).value_or(""));
-    const std::string config = Usable(registry.ReadString(kMachine, kEngineKey, "CONFIGFILE01").value_or(""));
-    std::vector<std::string> found;
-    std::vector<std::string> bases{"IDAPI32.CFG", "IDAPI32.CNF"}, folders;
-    for (const std::string& path : {noted, config}) {
-        if (path.empty()) continue;
-        bases.push_back(platform::AsciiUpper(platform::ExtractFileName(path)));
-        const std::string folder = platform::ExtractFileDir(path);
-        if (std::none_of(folders.begin(), folders.end(), [&](const std::string& f) { return platform::SameNameIgnoringCase(f, folder); }))
-            folders.push_back(folder);
-    }
+bool IsRegisteredConfiguration(const std::string& path) {
+    const std::string config =
+        Usable(platform::Registry().ReadString(kMachine, kEngineKey, "CONFIGFILE01").value_or(""));
+    if (config.empty()) return false;
+    if (platform::SameNameIgnoringCase(config, path)) return true;
     try {
-        if (!noted.empty() && !platform::SameNameIgnoringCase(noted, config) && files.FileExists(noted))
-            found.push_back(noted);
-        for (const std::string& folder : folders) {
-            if (!files.DirectoryExists(folder)) continue;
-            for (const platform::DirEntry& entry : files.FindFiles(folder)) {
-                const std::string path = folder + "\\" + entry.name;
-                if (!entry.directory && IsUnfinishedCopy(entry.name, bases)) found.push_back(path);
-            }
-        }
+        // An 8.3 alias or another spelling reaches the same file.
+        auto& files = platform::Files();
+        const auto ours = platform::HostFileFactsOf(files.HostPath(path));
+        const auto theirs = platform::HostFileFactsOf(files.HostPath(config));
+        return ours && theirs && ours->SameFile(*theirs);
     } catch (const std::exception&) {
-        // A folder the file layer refuses holds nothing of the merge's.
+        return false;
     }
-    return found;
 }
 
-std::vector<std::string> RemoveMergeLeftovers(const std::string& uninstallKey) {
-    std::vector<std::string> removed;
-    for (const std::string& path : MergeLeftovers(uninstallKey))
-        if (platform::Files().DeleteFile(path)) removed.push_back(path);
-    return removed;
+bool HasMergeNotes(const std::string& uninstallKey) {
+    platform::RegistryStore& registry = platform::Registry();
+    return registry.KeyExists(kMachine, kEngineRewritingKey) || registry.KeyExists(kMachine, Below(uninstallKey) + kMerging);
+}
+
+LeftoversRemoved RemoveMergeFileLeftovers(const std::string& uninstallKey, const platform::HeldFiles& running) {
+    platform::RegistryStore& registry = platform::Registry();
+    std::vector<Note> notes;
+    const std::string key = Below(uninstallKey) + kMerging;
+    for (const std::string& value : registry.ValueNames(kMachine, key)) notes.push_back({key, value, value});
+    const std::string oldKey = Below(uninstallKey) + kOldNoteKey;
+    if (const auto old = registry.ReadString(kMachine, oldKey, kOldNote)) notes.push_back({oldKey, kOldNote, *old});
+    return RemoveNoted(notes, {key}, running);
+}
+
+LeftoversRemoved RemoveEngineLeftovers(const platform::HeldFiles& running) {
+    std::vector<Note> notes;
+    for (const std::string& value : platform::Registry().ValueNames(kMachine, kEngineRewritingKey))
+        notes.push_back({kEngineRewritingKey, value, value});
+    return RemoveNoted(notes, {kEngineRewritingKey}, running);
 }
 
 }  // namespace installer

@@ -28,6 +28,7 @@ std::string Described(const UninstallItem& item, const std::string& product) {
         case UninstallReason::ThereBeforeInstall: return item.path + " (it was there before the install)";
         case UninstallReason::MadeSinceInstall: return item.path + " (made since it was installed)";
         case UninstallReason::EngineCountUnreadable: return "the database engine (its use count cannot be read)";
+        case UninstallReason::EngineConfiguration: return item.path + " (the database engine's configuration)";
         case UninstallReason::InUse: return item.path + " (in use)";
         case UninstallReason::NotRemoved: return item.path;
         case UninstallReason::CountNotLowered: return item.path + " (its shared count could not be lowered)";

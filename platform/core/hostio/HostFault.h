@@ -9,7 +9,8 @@
 //   Write, Rename, Sync, Close, Date  the host file layer's calls (every byte
 //       the programs write goes through it); Close counts only files opened
 //       for writing, since closing a file that was only read cannot lose data.
-//       The armed call fails with errno set to the chosen error.
+//       A rename is asked with the name the file is getting. The armed call
+//       fails with errno set to the chosen error.
 //   RegistrySave  a registry hive's save (file written and renamed), asked
 //       with the hive file before the save starts. The armed save fails as if
 //       the disk were full; the hive file keeps its old text. A hook may end
@@ -25,8 +26,9 @@
 //   BitmapAlloc  a bitmap the GIF decoder makes (a frame's, the composition
 //       surface): the armed one comes back empty, as when memory runs out;
 //       a hook may throw std::bad_alloc there instead.
-//   Remove  a removal of the host file layer (unlink or rmdir): the armed one
-//       fails with errno set, as a file the system will not let go.
+//   Remove  a removal of the host file layer (unlink or rmdir), asked with
+//       the Windows path removed: the armed one fails with errno set, as a
+//       file the system will not let go.
 // Further kinds go at the end of the enum.
 #include <cstdint>
 #include <functional>

@@ -239,7 +239,7 @@ std::optional<HostFileFacts> HostFileFactsOf(const std::filesystem::path& path) 
 }
 
 bool RenameHostFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (HostCallFails(HostCall::Rename)) return false;
+    if (HostCallFails(HostCall::Rename, to.filename().string())) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 

@@ -37,7 +37,7 @@ bool UnnamedFilesCanBeLinked() {
 // descriptor itself serves where the kernel lets this process link it
 // (a privilege, or a newer kernel); else its /proc entry.
 bool LinkIn(int fd, int dir, const std::string& name) {
-    if (HostCallFails(HostCall::Rename)) return false;
+    if (HostCallFails(HostCall::Rename, name)) return false;
     static std::atomic<bool> byDescriptor{true};
     if (byDescriptor.load(std::memory_order_relaxed)) {
         if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return true;
@@ -134,7 +134,7 @@ PendingFile::Committed PendingFile::Commit(Publish how) {
     int dir = folder_.Descriptor();
     folder_.BeginChange();
     int rc;
-    if (HostCallFails(HostCall::Rename)) {
+    if (HostCallFails(HostCall::Rename, entry_)) {
         rc = -1;
     } else if (how == Publish::OnlyNew) {
         rc = ::renameat2(dir, temp_.c_str(), dir, entry_.c_str(), RENAME_NOREPLACE);
@@ -163,11 +163,11 @@ PendingFile::Committed PendingFile::Commit(Publish how) {
     return Committed::Done;
 }
 
-int PendingFile::RemoveAbandoned(const std::filesystem::path& folder, const std::string& entry) {
+std::vector<std::string> PendingFile::Abandoned(const std::filesystem::path& folder, const std::string& entry) {
     namespace fs = std::filesystem;
     // ".<entry>.<pid>-<counter>.part", as TempName makes them.
     const std::string head = "." + AsciiLower(entry.substr(0, 200)) + ".";
-    int removed = 0;
+    std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -180,8 +180,17 @@ int PendingFile::RemoveAbandoned(const std::filesystem::path& folder, const std:
         const auto pid = ParseInteger(middle.substr(0, dash));
         if (dash == std::string::npos || !pid || *pid <= 0) continue;
         if (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;  // its writer may still be at work
+        std::error_code kind;
+        if (it->is_regular_file(kind)) names.push_back(name);
+    }
+    return names;
+}
+
+int PendingFile::RemoveAbandoned(const std::filesystem::path& folder, const std::string& entry) {
+    int removed = 0;
+    for (const std::string& name : Abandoned(folder, entry)) {
         std::error_code gone;
-        if (it->is_regular_file(gone) && fs::remove(it->path(), gone)) ++removed;
+        if (std::filesystem::remove(folder / name, gone)) ++removed;
     }
     return removed;
 }

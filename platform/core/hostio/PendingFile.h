@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/core/hostio/DestinationFolder.h"
 #include "platform/core/hostio/HostFile.h"
@@ -39,9 +40,11 @@ public:
     Committed Commit(Publish how = Publish::Replace);
     void Discard();
 
-    // Removes the temporary files for entry (any case of its name) that a
-    // writer killed before Commit or Discard left in folder; files of a
-    // process still running stay. The number removed.
+    // The names of the temporary files for entry (any case of its name)
+    // that a writer killed before Commit or Discard left in folder; those of
+    // a process still running are not listed.
+    static std::vector<std::string> Abandoned(const std::filesystem::path& folder, const std::string& entry);
+    // Removes them; the number removed.
     static int RemoveAbandoned(const std::filesystem::path& folder, const std::string& entry);
 
 private:

@@ -48,6 +48,23 @@ int WriteMachineString(const char* key, const char* name, const char* value) {
     }
 }
 
+int DeleteMachineValue(const char* key, const char* name) {
+    if (!key || !name) return -1;
+    try {
+        auto& registry = Registry();
+        if (!registry.GetValue(RegRoot::LocalMachine, key, name)) return 0;
+        // The value and the key it empties go in one save.
+        RegistryStore::Batch batch(registry, RegRoot::LocalMachine);
+        if (!registry.DeleteValue(RegRoot::LocalMachine, key, name)) return -1;
+        const bool empty = registry.ValueNames(RegRoot::LocalMachine, key).empty() &&
+                           registry.SubKeyNames(RegRoot::LocalMachine, key).empty();
+        if (empty && !registry.DeleteKey(RegRoot::LocalMachine, key)) return -1;
+        return batch.Commit() ? 0 : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 int MayWrite(const char* windowsPath) {
     if (!windowsPath) return -1;
     try {
@@ -59,7 +76,7 @@ int MayWrite(const char* windowsPath) {
     }
 }
 
-const VorelModuleHost kHost = {1, &HostPathOf, &ReadMachineString, &WriteMachineString, &MayWrite};
+const VorelModuleHost kHost = {2, &HostPathOf, &ReadMachineString, &WriteMachineString, &MayWrite, &DeleteMachineValue};
 
 }  // namespace
 

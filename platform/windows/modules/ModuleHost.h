@@ -13,7 +13,7 @@ extern "C" {
 #endif
 
 typedef struct VorelModuleHost {
-    int version;  // 1
+    int version;  // 2; a module checks it before using what a later version added
     // Writes the host path of a Windows path into buffer (zero-terminated);
     // 0 when done, -1 for a path outside the root or a buffer too small.
     int (*HostPath)(const char* windowsPath, char* buffer, size_t size);
@@ -25,6 +25,10 @@ typedef struct VorelModuleHost {
     // 0 when the file may be written or replaced: inside the root and not in
     // use by another program; -1 otherwise.
     int (*MayWrite)(const char* windowsPath);
+    // Version 2: deletes a string value of HKEY_LOCAL_MACHINE, and its key
+    // when that holds nothing more (a module's notes leave nothing behind);
+    // 0 when it is gone (or was not there).
+    int (*DeleteMachineValue)(const char* key, const char* name);
 } VorelModuleHost;
 
 typedef void (*VorelAttachHostProc)(const VorelModuleHost* host);

@@ -416,7 +416,7 @@ bool WinFileSystem::RemoveDir(const std::string& path) {
     Resolved r = resolveForWrite(path);
     WinPath wp;
     if (ParseWinPath(r.win, currentDir_, wp) && wp.components.empty()) return false;  // a drive root stays
-    return !HostCallFails(HostCall::Remove) && ::rmdir(r.host.c_str()) == 0;
+    return !HostCallFails(HostCall::Remove, r.win) && ::rmdir(r.host.c_str()) == 0;
 }
 
 bool WinFileSystem::DeleteTree(const std::string& path) {
@@ -441,7 +441,7 @@ bool WinFileSystem::DeleteFile(const std::string& path) {
     struct stat st {};
     if (::lstat(r.host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     if (inUse(r, false)) return false;
-    return !HostCallFails(HostCall::Remove) && ::unlink(r.host.c_str()) == 0;
+    return !HostCallFails(HostCall::Remove, r.win) && ::unlink(r.host.c_str()) == 0;
 }
 
 std::optional<std::int64_t> WinFileSystem::spaceLeftOn(const std::string& winPath) const {

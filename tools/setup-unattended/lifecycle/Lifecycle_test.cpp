@@ -4,16 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 #include <sys/wait.h>
 
+#include "installer/registry/UninstallFiles.h"
+#include "installer/uninstaller/Uninstaller.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostIo.h"
+#include "platform/core/runtime/PathCase.h"
+#include "platform/core/runtime/Text.h"
 #include "platform/tables/Table.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/sysroot/SystemRoot.h"
 #include "platform/windows/sysroot/WinPath.h"
 #include "testkit/files/TempDir.h"
+#include "testkit/support/EndedAtSave.h"
 #include "tools/setup-unattended/run/Unattended.h"
 #include "tools/sysroot-dump/RootDump.h"
 
@@ -24,6 +31,10 @@ namespace fs = std::filesystem;
 const std::string kProduct = unattended::kProductDir;
 constexpr auto kMachine = platform::RegRoot::LocalMachine;
 const std::string kEngineDir = "C:\\Program Files\\Borland\\Common Files\\BDE";
+const std::string kProductKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorel Electronics";
+// The folders an engine file leaves in a dump, outermost first.
+const std::vector<std::string> kEngineFolders = {"C:\\Program Files\\Borland\\", "C:\\Program Files\\Borland\\Common Files\\",
+                                                 kEngineDir + "\\"};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -39,9 +50,11 @@ std::string Dump(const fs::path& root) {
     const std::string dump = platform::DumpRegistry(root, damaged) + platform::DumpFiles(root);
     EXPECT_FALSE(damaged);
     std::string kept;
-    for (const std::string& line : Lines(dump))
-        if (line.find("\\SOFTWARE\\Tamsel") == std::string::npos && line.rfind("C:\\WINDOWS\\Tmsl", 0) != 0)
-            kept += line + "\n";
+    bool record = false;  // within a key of the setup's records, up to the next key
+    for (const std::string& line : Lines(dump)) {
+        if (line.rfind("[", 0) == 0) record = line.find("\\SOFTWARE\\Tamsel") != std::string::npos;
+        if (!record && line.rfind("C:\\WINDOWS\\Tmsl", 0) != 0) kept += line + "\n";
+    }
     return kept;
 }
 
@@ -98,6 +111,28 @@ protected:
         output = platform::ReadWholeFile(out).value_or("");
         fs::remove(out);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Runs the setup-unattended program on the root, ended as a kill would
+    // end it just before the file named is renamed into place, or at the
+    // first registry save after it was; its exit status (9 when so ended).
+    int InstallEndedAtRename(const std::string& name, bool after) {
+        const std::string command = "'" + (fs::path(VOREL_BIN_DIR) / "setup-unattended").string() + "' '" +
+                                    dir.Path().string() + "' " + (after ? "--end-after-rename " : "--end-at-rename ") +
+                                    name + " > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Takes the stamps out of the product's log, as an older setup wrote it.
+    void StripStamps() {
+        platform::RegistryStore& registry = platform::Registry();
+        for (const std::string& name : registry.ValueNames(kMachine, kProductKey + "\\Files"))
+            if (platform::AsciiUpper(name).rfind("STAMP", 0) == 0) registry.DeleteValue(kMachine, kProductKey + "\\Files", name);
+    }
+    // The lines of the root's dump the root before the first install lacks; none the other way.
+    std::vector<std::string> LeftOver() {
+        const std::string after = Dump(dir.Path());
+        EXPECT_EQ(Beyond(before, after), std::vector<std::string>{}) << after;
+        return Beyond(after, before);
     }
     platform::SystemRoot& Root() { return scoped->Root(); }
     void Enter() { scoped.emplace(dir.Path()); }
@@ -296,6 +331,232 @@ TEST_F(Lifecycle, AnEngineRegisteredBeforeKeepsItsConfigurationAndStaysAfterTheU
     EXPECT_EQ(platform::Registry().ReadString(kMachine, engine, "DLLPATH"), "C:\\BDE");
     EXPECT_TRUE(Root().Files().FileExists("C:\\BDE\\BLW32.DLL"));
     EXPECT_FALSE(Root().Files().FileExists(kProduct + "\\voreled.exe"));
+}
+
+
+// An older setup logged the install without stamps. The user adds a repair
+// and edits a shipped text: a reinstall keeps both and names them, and the
+// uninstall after it keeps them too, as does an uninstall right after the
+// first install. Everything else goes.
+TEST_F(Lifecycle, UnderAnOlderSetupsLogTheUsersEditsOutliveAReinstallAndTheUninstall) {
+    const std::string text = kProduct + "\\Library\\testing_transistors.rtf";
+    const std::string edited = "{\\rtf1\\ansi My notes on testing transistors.\\par}";
+    for (const bool reinstall : {true, false}) {
+        ASSERT_NO_FATAL_FAILURE(Install());
+        Enter();
+        StripStamps();
+        AddRepair();
+        const std::vector<std::string> repairs = Repairs();
+        platform::WriteFileAtomically(Root().Files().HostPath(text), edited);
+        Leave();
+        if (reinstall) {
+            ASSERT_NO_FATAL_FAILURE(Install());
+            std::vector<std::string> kept = last.kept;
+            std::sort(kept.begin(), kept.end());
+            EXPECT_EQ(kept, (std::vector<std::string>{kProduct + "\\Data\\Reparos.db", text}));
+        }
+        EXPECT_EQ(Uninstall(), 0) << output;
+        // Right after the install, the user's edits are told by their time;
+        // after the reinstall, by its entries: it found them and kept them,
+        // and found the files it never overwrites (the user's other table,
+        // the settings) as they are.
+        std::vector<std::string> stay = {kProduct + "\\Data\\Reparos.db", text};
+        if (reinstall) stay.insert(stay.end(), {kProduct + "\\Data\\DS.db", kProduct + "\\vorel.ini"});
+        for (const std::string& path : stay) {
+            const std::string why = reinstall ? " (it was there before the install)\n" : " (changed since it was installed)\n";
+            EXPECT_NE(output.find("kept " + path + why), std::string::npos) << output;
+            EXPECT_EQ(output.find("removed " + path + "\n"), std::string::npos) << output;
+        }
+        const std::vector<std::string> left = LeftOver();
+        ASSERT_EQ(left.size(), stay.size() + 4) << ::testing::PrintToString(left) << output;  // and their four folders
+        EXPECT_NE(std::find(left.begin(), left.end(), text + "  " + std::to_string(edited.size())), left.end());
+        Enter();
+        EXPECT_EQ(Repairs(), repairs);
+        EXPECT_EQ(platform::ReadWholeFile(Root().Files().HostPath(text)), edited);
+        // The next round starts from the root as it was.
+        for (const std::string& path : stay) Root().Files().DeleteFile(path);
+        for (const char* folder : {"\\Library", "\\Data", ""}) Root().Files().RemoveDir(kProduct + folder);
+        Root().Files().RemoveDir("C:\\Program Files\\VorelSoft");
+        Leave();
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    }
+}
+
+// The user's copies of the engine's configuration, whatever they are named,
+// outlive a reinstall, the product's uninstall while another product uses
+// the engine, and the uninstall of the engine's last user.
+TEST_F(Lifecycle, TheUsersCopiesOfTheEnginesConfigurationOutliveEveryRun) {
+    const std::vector<std::string> copies = {"IDAPI32.CFG.MyCopy", "IDAPI32.CFG.Backup", "IDAPI32.CFG.old001",
+                                             "idapi32.cfg.bak123", "IDAPI32.CFG.Copia1", "IDAPI32.CFG.BACKUP2"};
+    ASSERT_NO_FATAL_FAILURE(Install());
+    Enter();
+    for (const std::string& name : copies)
+        platform::WriteFileAtomically(Root().Files().HostPath(kEngineDir + "\\" + name), "[my copy " + name + "]\r\n");
+    Leave();
+    ASSERT_NO_FATAL_FAILURE(Install());
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(AnotherProductUsesTheEngine("Other Shop"));
+    Leave();
+    EXPECT_EQ(Uninstall(), 0) << output;
+    const fs::path program = dir.Path() / "uninstall-copy";
+    fs::copy_file(fs::path(VOREL_BIN_DIR) / "uninstall", program);
+    const std::string command = "VOREL_SYSROOT='" + dir.Path().string() + "' '" + program.string() + "' Other Shop > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    fs::remove(program);
+    std::vector<std::string> expected = kEngineFolders;
+    std::vector<std::string> names = copies;
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return platform::AsciiUpper(a) < platform::AsciiUpper(b);
+    });
+    std::vector<std::string> left = LeftOver();
+    ASSERT_EQ(left.size(), kEngineFolders.size() + copies.size()) << ::testing::PrintToString(left);
+    for (std::size_t i = 0; i < kEngineFolders.size(); ++i) EXPECT_EQ(left[i], kEngineFolders[i]);
+    Enter();
+    for (const std::string& name : copies)
+        EXPECT_EQ(platform::ReadWholeFile(Root().Files().HostPath(kEngineDir + "\\" + name)), "[my copy " + name + "]\r\n")
+            << name;
+}
+
+// The engine's configuration saved where the install's template copy once
+// was ("IDAPI32.CNF") and registered there by another product's setup stays
+// with the product's uninstall; so does a file of the user's under the name
+// a later install gave its template copy: neither is what the install wrote.
+TEST_F(Lifecycle, TheEnginesConfigurationWhereTheTemplateWasStaysWithTheUninstall) {
+    const std::string engine = "Software\\Borland\\Database Engine";
+    const std::string saved = kEngineDir + "\\IDAPI32.CNF";
+    ASSERT_NO_FATAL_FAILURE(Install());
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(AnotherProductUsesTheEngine("Other Shop"));
+    const std::string merged = *platform::Registry().ReadString(kMachine, engine, "CONFIGFILE01");
+    const std::string config = platform::ReadWholeFile(Root().Files().HostPath(merged)).value_or("") +
+                               "[Databases\\SHOP\\DB INFO]\r\nPATH=C:\\Shop\r\n";
+    platform::WriteFileAtomically(Root().Files().HostPath(saved), config);
+    platform::Registry().WriteString(kMachine, engine, "CONFIGFILE01", saved);
+    Leave();
+    EXPECT_EQ(Uninstall(), 0) << output;
+    EXPECT_NE(output.find("kept " + kEngineDir + "\\idapi32.cnf (the database engine's configuration)\n"), std::string::npos)
+        << output;
+    Enter();
+    EXPECT_EQ(platform::ReadWholeFile(Root().Files().HostPath(saved)), config);
+    EXPECT_EQ(platform::Registry().ReadString(kMachine, engine, "CONFIGFILE01"), saved);
+    EXPECT_EQ(platform::Registry().ReadString(kMachine, engine, "UseCount"), "1");
+    Leave();
+
+    // Installed again, the template copy goes under a free name beside the
+    // configuration, and is gone after the merge; the user puts a file there.
+    ASSERT_NO_FATAL_FAILURE(Install());
+    const std::string copy = kEngineDir + "\\IDAPINEW.CNF";
+    Enter();
+    bool logged = false;
+    for (const auto& [path, stamp] : installer::ReadUninstallFiles("\\" + kProductKey)) logged |= path == copy;
+    EXPECT_TRUE(logged);
+    ASSERT_FALSE(Root().Files().FileExists(copy));
+    platform::WriteFileAtomically(Root().Files().HostPath(copy), "[the user's notes]\r\n");
+    Leave();
+    EXPECT_EQ(Uninstall(), 0) << output;
+    EXPECT_NE(output.find("kept " + copy + " (changed since it was installed)\n"), std::string::npos) << output;
+    Enter();
+    EXPECT_EQ(platform::ReadWholeFile(Root().Files().HostPath(copy)), "[the user's notes]\r\n");
+    EXPECT_EQ(platform::ReadWholeFile(Root().Files().HostPath(saved)).value_or("").rfind(config, 0), 0u);
+}
+
+// A reinstall of a new build stopped just before it renamed an engine
+// library into place (its temporary ".part" file left beside it), then one
+// stopped after it replaced the program but before it logged it. The next
+// install finishes without taking any of the setup's files for the user's
+// and leaves no temporary file; the uninstall then leaves the root as it was.
+// Or the uninstall comes right after the stopped runs, and does the same.
+TEST_F(Lifecycle, AStoppedReinstallIsFinishedByTheNextRunOrTheUninstall) {
+    for (const bool finished : {true, false}) {
+        ASSERT_NO_FATAL_FAILURE(Install());
+        EXPECT_EQ(InstallEndedAtRename("IDQBE32.DLL", false), 9);
+        Enter();
+        bool part = false;
+        for (const platform::DirEntry& entry : Root().Files().FindFiles(kEngineDir))
+            part |= entry.name.rfind(".IDQBE32.DLL.", 0) == 0 && platform::ExtractFileExt(entry.name) == ".part";
+        EXPECT_TRUE(part);
+        Leave();
+        EXPECT_EQ(InstallEndedAtRename("voreled.exe", true), 9);
+        if (finished) {
+            ASSERT_NO_FATAL_FAILURE(Install());
+            EXPECT_EQ(last.kept, std::vector<std::string>{});
+            Enter();
+            for (const platform::DirEntry& entry : Root().Files().FindFiles(kEngineDir))
+                EXPECT_NE(platform::ExtractFileExt(entry.name), ".part") << entry.name;
+            Leave();
+        }
+        EXPECT_EQ(Uninstall(), 0) << output;
+        EXPECT_EQ(output.find("kept "), std::string::npos) << output;
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    }
+}
+
+// An uninstall stopped after its key went, at the removal of each of the
+// files that go after it (the shortcuts, then the uninstaller): the
+// installed Uninstall.exe, started with the product's name (or without it,
+// as its shortcut starts it), finishes, and the root is as it was.
+TEST_F(Lifecycle, AnUninstallStoppedAfterItsKeyIsFinishedByTheInstalledUninstaller) {
+    const std::string menu = "C:\\WINDOWS\\Startmen\\Programs\\Vorel Electronics";
+    const std::vector<std::string> lastOnes = {menu + "\\Vorel Electronics.LNK", menu + "\\Vorel Electronics Help.LNK",
+                                               menu + "\\Uninstall Vorel Electronics.LNK", kProduct + "\\Uninstall.exe"};
+    for (const std::string& stopAt : lastOnes) {
+        ASSERT_NO_FATAL_FAILURE(Install());
+        Enter();
+        const platform::testing::StepEnd end = platform::testing::RunEndedAt(
+            platform::HostCall::Remove, 1, [] { installer::UninstallProduct("Vorel Electronics", kProduct + "\\Uninstall.exe"); },
+            [&](const std::string& path) { return platform::SameNameIgnoringCase(path, stopAt); });
+        EXPECT_EQ(end, platform::testing::StepEnd::Ended) << stopAt;
+        EXPECT_FALSE(platform::Registry().KeyExists(kMachine, kProductKey)) << stopAt;
+        EXPECT_TRUE(Root().Files().FileExists(stopAt)) << stopAt;
+        EXPECT_TRUE(Root().Files().FileExists(kProduct + "\\Uninstall.exe")) << stopAt;
+        Leave();
+        EXPECT_EQ(Uninstall(stopAt == lastOnes.back() ? "" : "Vorel Electronics"), 0) << output;
+        EXPECT_NE(output.find("removed " + stopAt + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("Vorel Electronics was removed\n"), std::string::npos) << output;
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{}) << stopAt;
+    }
+}
+
+// A fresh install that fails on a full disk, wherever: either nothing is
+// counted (no engine use, no shared library), or the product is listed with
+// its uninstaller there, which then leaves the root as it was.
+TEST_F(Lifecycle, AFreshInstallThatFailsLeavesNothingCountedThatNoListedProductCanRelease) {
+    options.buildOnly = true;
+    ASSERT_TRUE(unattended::RunUnattended(options).Good());
+    options.buildOnly = false;
+    const std::string start = dir.Path().string() + ".start";
+    fs::copy(dir.Path(), start, fs::copy_options::recursive);
+    bool listed = false, unlisted = false;
+    for (const int nth : {1, 3, 20, 80, 400}) {
+        fs::remove_all(dir.Path());
+        fs::copy(start, dir.Path(), fs::copy_options::recursive);
+        unattended::Outcome failed;
+        {
+            platform::ScopedHostFault full(platform::HostCall::Write, nth, ENOSPC);
+            failed = unattended::RunBuiltSetup(options);
+        }
+        if (failed.Good()) continue;  // no write that far: nothing to fail
+        Enter();
+        platform::RegistryStore& registry = platform::Registry();
+        const bool product = registry.ReadString(kMachine, kProductKey, "DisplayName").has_value();
+        if (product) {
+            const std::string command = registry.ReadString(kMachine, kProductKey, "UninstallString").value_or("");
+            EXPECT_EQ(command, kProduct + "\\Uninstall.exe Vorel Electronics") << nth;
+            EXPECT_TRUE(Root().Files().FileExists(kProduct + "\\Uninstall.exe")) << nth;
+        } else {
+            EXPECT_FALSE(registry.KeyExists(kMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs")) << nth;
+            EXPECT_EQ(registry.ReadString(kMachine, "Software\\Borland\\Database Engine", "UseCount").value_or("0"), "0") << nth;
+            EXPECT_FALSE(registry.KeyExists(kMachine, kProductKey + "\\BDE")) << nth;
+        }
+        Leave();
+        (product ? listed : unlisted) = true;
+        if (!product) continue;
+        EXPECT_EQ(Uninstall(), 0) << output;
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{}) << nth;
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(unlisted);
+    fs::remove_all(start);
 }
 
 }  // namespace

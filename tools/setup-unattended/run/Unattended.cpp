@@ -10,6 +10,8 @@
 #include <QTextEdit>
 #include <QThread>
 #include <fstream>
+#include <memory>
+#include <unistd.h>
 
 #include "installer/baseform/ModalForm.h"
 #include "installer/components/TamselPath.h"
@@ -17,6 +19,7 @@
 #include "installer/links/InstallShellLink.h"
 #include "installer/install/Install.h"
 #include "installer/install/qt/QtAppServices.h"
+#include "platform/core/hostio/HostFault.h"
 #include "platform/core/hostio/HostProgram.h"
 #include "platform/core/runtime/PathCase.h"
 #include "platform/qt/qtglue/EventLoop.h"
@@ -150,6 +153,21 @@ void CheckInstalled(setupwizard::TSetupForm& form, Outcome& outcome) {
         outcome.problems.push_back("no UninstallString in the uninstall key");
     if (!registry.ReadString(platform::RegRoot::LocalMachine, "\\Software\\Borland\\Database Engine", "DLLPATH"))
         outcome.problems.push_back("the database engine is not registered (no DLLPATH)");
+}
+
+// Ends this process as a kill would, just before the file named is renamed
+// into place or at the first registry save after it was.
+void EndInstallAtRename(const std::string& name, bool after) {
+    auto renamed = std::make_shared<bool>(false);
+    platform::SetHostCallHook(platform::HostCall::Rename, [name, after, renamed](const std::string& subject) {
+        if (!platform::SameNameIgnoringCase(subject, name)) return;
+        if (!after) ::_exit(9);
+        *renamed = true;
+    });
+    if (after)
+        platform::SetHostCallHook(platform::HostCall::RegistrySave, [renamed](const std::string&) {
+            if (*renamed) ::_exit(9);
+        });
 }
 
 // Nothing of the product may exist after a cancelled run.
@@ -316,6 +334,7 @@ Outcome Run(const Options& options, bool prepare) {
         else
             CheckInstalled(form, outcome);
     };
+    if (!options.endAtRenameOf.empty()) EndInstallAtRename(options.endAtRenameOf, options.endAfterRename);
     // A setup run earlier in this process (a build, a diskette transfer) that
     // ended before its loop left its quit queued: it must not end this one.
     platform::ProcessPendingEvents();

@@ -47,6 +47,11 @@ struct Options {
     // When set, drive a: of the root holds a diskette of this set, and each
     // disk the setup asks for is swapped in and the prompt answered OK.
     installer::DisketteShelf* diskettes = nullptr;
+    // When set, the install is ended as a kill would end it (the process
+    // exits with status 9) just before the file of that name is renamed into
+    // place, or, with endAfterRename, at the first registry save after it was.
+    std::string endAtRenameOf;
+    bool endAfterRename = false;
 };
 
 // The build's own folders, as this program was built.

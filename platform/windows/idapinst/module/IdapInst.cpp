@@ -30,6 +30,8 @@ const VorelModuleHost* host = nullptr;
 
 constexpr const char* kEngineKey = "\\Software\\Borland\\Database Engine";
 constexpr const char* kSystemInit = "System\\Init";
+// The copies being written, noted by their Windows paths.
+constexpr const char* kRewritingKey = "\\Software\\Borland\\Database Engine\\Rewriting";
 
 std::optional<std::string> HostPath(const char* windowsPath) {
     if (!host || !windowsPath) return std::nullopt;
@@ -78,16 +80,41 @@ std::optional<platform::EngineConfig> ReadConfig(const char* windowsPath) {
     return text ? platform::EngineConfig::Parse(*text) : std::nullopt;
 }
 
+// Six letters and digits for a copy's name, different for each copy this
+// process makes.
+std::string CopySuffix(unsigned attempt) {
+    static unsigned made = 0;
+    unsigned long value = static_cast<unsigned long>(::getpid()) * 7919ul + (made++) * 104729ul + attempt;
+    std::string suffix;
+    for (int i = 0; i < 6; ++i, value /= 36) suffix += "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
+    return suffix;
+}
+
 // A new file beside the target, then renamed over it: the old file stays
-// whole until the new one is complete on disk.
+// whole until the new one is complete on disk. The copy is noted in the
+// registry before it is made and the note dropped once it is gone, so that
+// what a stopped run leaves is known by its note, never by its name; it is
+// kept open until renamed, so a running setup's copy is always held.
 bool WriteAtomically(const char* windowsPath, const std::string& text) {
     if (!host || host->MayWrite(windowsPath) != 0) return false;
     const auto path = HostPath(windowsPath);
     if (!path) return false;
-    std::string temp = *path + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    // An older host cannot drop a note: its copies are made unnoted, as before.
+    const bool noted = host->version >= 2 && host->DeleteMachineValue;
+    std::string copy, copyPath;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        copy = std::string(windowsPath) + "." + CopySuffix(attempt);
+        const auto hostCopy = HostPath(copy.c_str());
+        if (!hostCopy) return false;
+        copyPath = *hostCopy;
+        if (noted && host->WriteMachineString(kRewritingKey, copy.c_str(), windowsPath) != 0) return false;
+        fd = ::open(copyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && noted) host->DeleteMachineValue(kRewritingKey, copy.c_str());
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
+    bool ok = true;
     for (std::size_t done = 0; ok && done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -95,9 +122,10 @@ bool WriteAtomically(const char* windowsPath, const std::string& text) {
         else done += static_cast<std::size_t>(n);
     }
     ok = ok && ::fsync(fd) == 0;
+    ok = ok && ::rename(copyPath.c_str(), path->c_str()) == 0;
+    if (!ok) ::unlink(copyPath.c_str());
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path->c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    if (noted) host->DeleteMachineValue(kRewritingKey, copy.c_str());
     return ok;
 }
 
