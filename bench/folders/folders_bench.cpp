@@ -7,9 +7,8 @@
 // Compare items per second: DeltreeDeep stays within a small factor of
 // DeltreeFlat at every N, and its rate stays flat as N grows four times (a
 // walk that resolved the whole path again at each step would fall sixteen
-// times per fourfold). The uninstall asks for each folder by its whole
-// path, one host lookup each: its Deep rate falls with the depth, by far
-// less than that.
+// times per fourfold). The uninstall takes a folder in its work folder the
+// same way: its Deep rate stays flat too.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

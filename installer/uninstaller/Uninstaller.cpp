@@ -204,7 +204,9 @@ private:
     // Counts the file off in one save with its log entries' removal.
     Release ReleaseOnce(ListedFile& file);
     bool IsLastOne(const std::string& path) const;
-    void ClearBelow(const std::string& folder, const std::set<std::string>& system, std::set<std::string>& listed);
+    // scratch: folder lies in the program's work folder.
+    void ClearBelow(const std::string& folder, const std::set<std::string>& system, std::set<std::string>& listed,
+                    bool scratch = false);
     void RemoveEmptyFolders(std::string folder, const std::set<std::string>& system);
     void Remove(const std::string& path, ListedFile* file);
 
@@ -402,30 +404,48 @@ void ProductRemoval::ReleaseEngine() {
         left_.entries.push_back(*config);
 }
 
+// Whether a file of the listed ones (upper case) lies below folder: a file a
+// log names, or one already kept, is judged on its own, never swept away
+// with its folder.
+bool HoldsListed(const std::set<std::string>& listed, const std::string& folder) {
+    const std::string prefix = platform::AsciiUpper(folder) + "\\";
+    const auto next = listed.lower_bound(prefix);
+    return next != listed.end() && next->compare(0, prefix.size(), prefix) == 0;
+}
+
 // Removes the empty folders below a product folder and lists the files there
 // that no log names. Each such file is reported once: it joins the listed
 // ones. The program's own work folder (its database session's private
-// folder) holds only what the program makes again: its files go, unless the
-// running program holds them. Any other folder, whatever its name, keeps
+// folder) holds only what the program makes again: everything in it goes,
+// unless the running program holds it (a link there goes as the entry it
+// is, never followed). A folder there goes by handle, in time that follows
+// its entries whatever its depth; when something in it stays, what is left
+// is walked again to name it. Any other folder, whatever its name, keeps
 // what the user put there.
 void ProductRemoval::ClearBelow(const std::string& folder, const std::set<std::string>& system,
-                                std::set<std::string>& listed) {
+                                std::set<std::string>& listed, bool scratch) {
     platform::WinFileSystem& files = platform::Files();
     // "Data\temp" in the folder of the registered uninstaller, which is the program's own.
     const std::string workFolder =
         uninstaller_.empty() ? std::string() : platform::ExtractFileDir(uninstaller_) + "\\DATA\\TEMP";
-    const bool scratch = !workFolder.empty() && platform::AsciiUpper(folder) == workFolder;
+    scratch = scratch || (!workFolder.empty() && platform::AsciiUpper(folder) == workFolder);
     for (const platform::DirEntry& entry : files.FindFiles(folder)) {
         const std::string path = folder + "\\" + entry.name;
-        if (!entry.directory) {
+        if (!entry.directory || (scratch && entry.link)) {
+            if (listed.count(platform::AsciiUpper(path))) continue;  // judged on its own
             if (scratch)
                 Remove(path, nullptr);
-            else if (listed.insert(platform::AsciiUpper(path)).second)
+            else
                 result_.kept.push_back({path, UninstallReason::MadeSinceInstall});
+            listed.insert(platform::AsciiUpper(path));
             continue;
         }
         if (system.count(platform::AsciiUpper(path))) continue;
-        ClearBelow(path, system, listed);
+        if (scratch && !HoldsListed(listed, path) && files.DeleteTree(path, &running_)) {
+            result_.removed.push_back(path);
+            continue;
+        }
+        ClearBelow(path, system, listed, scratch);
         if (files.FindFiles(path).empty() && files.RemoveDir(path)) result_.removed.push_back(path);
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/core/hostio/HostIo.h"
 #include "platform/core/runtime/Text.h"
 #include "platform/windows/registry/RegistryStore.h"
+#include "testkit/files/FolderChain.h"
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/ShippedLinksSetup.h"
 #include "testkit/installer/services/RecordingAppServices.h"
@@ -265,9 +266,11 @@ TEST_F(Uninstaller, TheProductNameComesFromTheArgumentsJoined) {
 
 TEST_F(Uninstaller, OnlyWhatTheLogListsGoes) {
     WriteRootFile("C:\\victim.txt", "not the product's");
+    const std::string edited = "C:\\Program Files\\Tool\\Data\\temp\\kept\\notes.rtf";
     Installed({"C:\\Program Files\\Tool\\tool.exe", "C:\\Program Files\\Tool\\Data\\t.db", "C:\\Program Files\\Tool",
                "tool.ini", "C:\\Program Files\\Tool\\gone.txt", "C:\\Program Files\\Tool\\..\\..\\..\\victim.txt",
-               "C:\\Program Files\\Tool\\.\\tool.exe", "C:\\Program Files\\Tool\\.. \\...\\victim.txt"});
+               "C:\\Program Files\\Tool\\.\\tool.exe", "C:\\Program Files\\Tool\\.. \\...\\victim.txt", edited});
+    WriteRootFile(edited, "the user's edit");  // after the install: a file the log lists is judged on its own
     platform::Files().DeleteFile("C:\\Program Files\\Tool\\gone.txt");  // removed meanwhile: no error
     WriteRootFile("C:\\Program Files\\Tool\\Data\\mine.db", "the user's own");
     // The program's work folder, by its exact path beside the registered
@@ -278,14 +281,26 @@ TEST_F(Uninstaller, OnlyWhatTheLogListsGoes) {
     WriteRootFile("C:\\Program Files\\Tool\\Library\\Temp\\trabalho.rtf", "the user's text");
     WriteRootFile("C:\\Program Files\\Tool\\Meus Temp\\temp\\orcamento.txt", "the user's budget");
     WriteRootFile("C:\\Program Files\\Tool\\Data\\Old\\temp\\notes.txt", "the user's notes");
+    // Below the work folder a tree goes whole, and a link there goes as
+    // itself: the folder it leads to keeps what the user put there.
+    platform::testing::MakeFolderChain(platform::Files().HostPath("C:\\Program Files\\Tool\\Data\\temp\\cache"), 300, "d",
+                                       {{"page.tmp", "made again"}});
+    WriteRootFile("C:\\Users\\docs\\mine.txt", "the user's own");
+    std::filesystem::create_directory_symlink(platform::Files().HostPath("C:\\Users\\docs"),
+                                              platform::Files().HostPath("C:\\Program Files\\Tool\\Data\\temp\\docs"));
     const UninstallResult result = UninstallProduct("  Tool ");
     EXPECT_EQ(result.removed, (std::vector<std::string>{"C:\\Program Files\\Tool\\tool.exe",
                                                          "C:\\Program Files\\Tool\\Data\\t.db",
-                                                         "C:\\Program Files\\Tool\\Data\\temp\\keys.checked",
-                                                         "C:\\Program Files\\Tool\\Data\\temp"}));
+                                                         "C:\\Program Files\\Tool\\Data\\temp\\cache",
+                                                         "C:\\Program Files\\Tool\\Data\\temp\\docs",
+                                                         "C:\\Program Files\\Tool\\Data\\temp\\keys.checked"}));
+    EXPECT_EQ(ReadRootFile(edited), "the user's edit");
+    EXPECT_EQ(ReadRootFile("C:\\Users\\docs\\mine.txt"), "the user's own");
+    EXPECT_FALSE(Exists("C:\\Program Files\\Tool\\Data\\temp\\cache"));
     EXPECT_EQ(result.kept,
               (Items{{"C:\\Program Files\\Tool", Why::Folder},
                      {"tool.ini", Why::NotFullPath},
+                     {edited, Why::ChangedSinceInstall},
                      {"C:\\Program Files\\Tool\\Data\\mine.db", Why::MadeSinceInstall},
                      {"C:\\Program Files\\Tool\\Data\\Old\\temp\\notes.txt", Why::MadeSinceInstall},
                      {"C:\\Program Files\\Tool\\Library\\Temp\\trabalho.rtf", Why::MadeSinceInstall},
@@ -749,7 +764,13 @@ TEST_F(Uninstaller, FilesARunningProgramHoldsStayInUseAndItsRecordIsKept) {
     char echoed = 0;
     ASSERT_EQ(::read(fromProgram[0], &echoed, 1), 1);
 
-    // The table, read in a transaction by another process until told to post.
+    // The table, read in a transaction by another process until told to
+    // post; the same process keeps a file of its session open deep in the
+    // work folder.
+    const std::string session = "C:\\Tool\\Data\\temp\\session\\deep\\lock.tmp";
+    WriteRootFile(session, "the running program's");
+    WriteRootFile("C:\\Tool\\Data\\temp\\session\\old.tmp", "left by an earlier run");
+    const std::string sessionPath = files.HostPath(session).string();
     int ready[2], post[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(post), 0);
@@ -757,7 +778,8 @@ TEST_F(Uninstaller, FilesARunningProgramHoldsStayInUseAndItsRecordIsKept) {
     ASSERT_GE(editor, 0);
     if (editor == 0) {
         sqlite3* db = nullptr;
-        if (sqlite3_open(tablePath.c_str(), &db) != SQLITE_OK ||
+        const int held = ::open(sessionPath.c_str(), O_RDONLY);
+        if (held < 0 || sqlite3_open(tablePath.c_str(), &db) != SQLITE_OK ||
             sqlite3_exec(db, "BEGIN; SELECT count(*) FROM Reparos", nullptr, nullptr, nullptr) != SQLITE_OK)
             ::_exit(3);
         char go = 0;
@@ -774,10 +796,13 @@ TEST_F(Uninstaller, FilesARunningProgramHoldsStayInUseAndItsRecordIsKept) {
     EXPECT_EQ(Run(installed, ""), 1) << output;
     for (const std::string line : {std::string("uninstall: could not remove C:\\Tool\\voreled.exe (in use)\n"),
                                    "uninstall: could not remove " + table + " (in use)\n",
+                                   "uninstall: could not remove " + session + " (in use)\n",
                                    std::string("uninstall: Tool stays registered until everything is removed\n")})
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
     EXPECT_TRUE(Exists("C:\\Tool\\voreled.exe"));
     EXPECT_TRUE(Exists("C:\\Tool\\Uninstall.exe"));
+    EXPECT_TRUE(Exists(session));  // asked without throwing: the children must still be ended
+    EXPECT_FALSE(Exists("C:\\Tool\\Data\\temp\\session\\old.tmp"));
     EXPECT_EQ(RegReadString(4, kKey, "UninstallString", ""), "C:\\Tool\\Uninstall.exe Tool");
 
     ASSERT_EQ(::write(post[1], "p", 1), 1);
@@ -792,6 +817,7 @@ TEST_F(Uninstaller, FilesARunningProgramHoldsStayInUseAndItsRecordIsKept) {
     EXPECT_NE(output.find("kept " + table + " (changed since it was installed)\n"), std::string::npos) << output;
     EXPECT_FALSE(Exists("C:\\Tool\\voreled.exe"));
     EXPECT_FALSE(Exists("C:\\Tool\\Uninstall.exe"));
+    EXPECT_FALSE(Exists("C:\\Tool\\Data\\temp"));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(tablePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* query = nullptr;

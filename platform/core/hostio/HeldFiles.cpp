@@ -49,12 +49,14 @@ bool HeldFiles::Holds(const std::filesystem::path& path) const {
     return HasAdvisoryLock(path);
 }
 
-bool HasAdvisoryLock(const std::filesystem::path& path) {
+bool HasAdvisoryLock(const std::filesystem::path& path) { return HasAdvisoryLockAt(AT_FDCWD, path.c_str()); }
+
+bool HasAdvisoryLockAt(int folderFd, const char* name) {
     // Only a regular file is asked, and it is opened without waiting: a pipe
     // would hold the open until a writer came.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (::fstatat(folderFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

@@ -22,6 +22,10 @@ public:
     // (links followed), or any process holds an advisory lock on it.
     bool Holds(const std::filesystem::path& path) const;
 
+    // The files of the snapshot, as (device, inode): a walk that meets
+    // entries by handle compares them without a path.
+    const std::set<std::pair<std::uint64_t, std::uint64_t>>& Entries() const { return held_; }
+
 private:
     std::set<std::pair<std::uint64_t, std::uint64_t>> held_;  // (device, inode)
 };
@@ -30,5 +34,7 @@ private:
 // or exclusive, on any part of the file; a missing file is not locked, and
 // neither is anything but a regular file (a pipe is never opened).
 bool HasAdvisoryLock(const std::filesystem::path& path);
+// The same for the entry name in the open folder folderFd (AT_FDCWD: a path).
+bool HasAdvisoryLockAt(int folderFd, const char* name);
 
 }  // namespace platform

@@ -419,7 +419,7 @@ bool WinFileSystem::RemoveDir(const std::string& path) {
     return !HostCallFails(HostCall::Remove, r.win) && ::rmdir(r.host.c_str()) == 0;
 }
 
-bool WinFileSystem::DeleteTree(const std::string& path) {
+bool WinFileSystem::DeleteTree(const std::string& path, const HeldFiles* running) {
     Resolved r = resolveForWrite(path);
     WinPath wp;
     if (ParseWinPath(r.win, currentDir_, wp) && wp.components.empty()) return false;  // a drive root stays
@@ -433,7 +433,8 @@ bool WinFileSystem::DeleteTree(const std::string& path) {
         if (::lstat(held->host.c_str(), &st) == 0) keep.insert({st.st_dev, st.st_ino});
         if (::stat(held->host.c_str(), &st) == 0) keep.insert({st.st_dev, st.st_ino});
     }
-    return RemoveTreeByHandle(r.host, keep);
+    if (running) keep.insert(running->Entries().begin(), running->Entries().end());
+    return RemoveTreeByHandle(r.host, keep, running != nullptr);
 }
 
 bool WinFileSystem::DeleteFile(const std::string& path) {
@@ -534,9 +535,11 @@ std::vector<DirEntry> WinFileSystem::FindFiles(const std::string& dir, const std
         // The folder lies in the root (resolve saw to it): only an entry
         // that is a link may lead out.
         std::error_code linkError;
-        if ((it->is_symlink(linkError) || linkError) && !confined(it->path())) continue;
+        const bool link = it->is_symlink(linkError);
+        if ((link || linkError) && !confined(it->path())) continue;
         DirEntry e;
         e.name = name;
+        e.link = link;
         e.directory = it->is_directory(ec);
         e.size = e.directory ? 0 : static_cast<std::int64_t>(it->file_size(ec));
         if (ec) {

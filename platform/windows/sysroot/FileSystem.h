@@ -44,7 +44,8 @@ enum class FileMode {
 
 struct DirEntry {
     std::string name;
-    bool directory = false;
+    bool directory = false;  // a folder, or a link to one
+    bool link = false;       // the entry itself is a link
     std::int64_t size = 0;
 };
 
@@ -95,8 +96,9 @@ public:
     // as the entries they are, never followed; a file in use stays, with
     // the folders that hold it, while everything else goes. False when the
     // path is no directory (a link to one included) or a drive root, or
-    // when anything stayed.
-    bool DeleteTree(const std::string& path);
+    // when anything stayed. Given the running programs, what they hold
+    // (IsHeldBy) stays too.
+    bool DeleteTree(const std::string& path, const HeldFiles* running = nullptr);
     bool DeleteFile(const std::string& path);
     bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
     // Rename or move; with replaceExisting an existing destination file is replaced.

@@ -263,6 +263,24 @@ TEST_F(RootFixture, CopyMoveDeleteAndInUseFiles) {
     EXPECT_FALSE(fs::exists(drive / "Tree"));
     EXPECT_TRUE(files.DirectoryExists("C:\\WINDOWS\\SYSTEM32"));
     fs::remove(drive / "sublink");
+    {
+        // Given the running programs, a file one of them locks stays, with
+        // the folders that hold it; the rest goes.
+        put(drive / "Work" / "Sub" / "t.db", "table");
+        put(drive / "Work" / "old.tmp", "x");
+        const int fd = ::open((drive / "Work" / "Sub" / "t.db").c_str(), O_RDWR | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+        const HeldFiles running = HeldFiles::OfOtherProcesses();
+        EXPECT_FALSE(files.DeleteTree("C:\\Work", &running));
+        EXPECT_EQ(read("C:\\Work\\Sub\\t.db"), "table");
+        EXPECT_FALSE(fs::exists(drive / "Work" / "old.tmp"));
+        ::close(fd);
+        EXPECT_TRUE(files.DeleteTree("C:\\Work", &running));
+        EXPECT_FALSE(fs::exists(drive / "Work"));
+    }
     try {
         files.Open("C:\\missing.txt", FileMode::Read);
         FAIL();

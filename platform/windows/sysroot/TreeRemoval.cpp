@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/hostio/HeldFiles.h"
 #include "platform/core/hostio/HostFault.h"
 
 namespace platform {
@@ -57,7 +58,7 @@ struct Level {
 // walk came from (a folder moved meanwhile ends the walk), then removes the
 // finished child by its name there. An entry that stays does not stop the
 // walk: everything else still goes, as DELTREE does.
-bool RemoveTreeByHandle(const std::filesystem::path& folder, const std::set<EntryKey>& keep) {
+bool RemoveTreeByHandle(const std::filesystem::path& folder, const std::set<EntryKey>& keep, bool lockedStays) {
     int fd = ::open(folder.c_str(), kFolderFlags);
     if (fd < 0) return false;
     struct stat st {};
@@ -76,7 +77,7 @@ bool RemoveTreeByHandle(const std::filesystem::path& folder, const std::set<Entr
                 if (errno != ENOENT) all = false;  // a missing one went meanwhile
                 continue;
             }
-            if (keep.count(keyOf(st))) {
+            if (keep.count(keyOf(st)) || (lockedStays && S_ISREG(st.st_mode) && HasAdvisoryLockAt(fd, name.c_str()))) {
                 all = false;
                 continue;
             }

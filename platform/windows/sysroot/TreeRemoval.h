@@ -20,9 +20,11 @@ using EntryKey = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
 // Removes everything below folder, then folder itself. Nothing is followed:
 // a link met inside is removed as the entry it is, and the walk never leaves
 // the tree (a folder swapped for a link on the way is not entered). An entry
-// whose key is in keep stays, and so do the folders that hold it. Each
+// whose key is in keep stays, and so do the folders that hold it; with
+// lockedStays, so does a file any process holds an advisory lock on. Each
 // removal goes through the host file layer's Remove fault. False when
 // anything stayed, or folder is no real folder.
-bool RemoveTreeByHandle(const std::filesystem::path& folder, const std::set<EntryKey>& keep);
+bool RemoveTreeByHandle(const std::filesystem::path& folder, const std::set<EntryKey>& keep,
+                        bool lockedStays = false);
 
 }  // namespace platform
