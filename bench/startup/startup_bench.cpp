@@ -78,10 +78,10 @@ void FillGrids(vorel::TFormulario& f) {
         benchmark::DoNotOptimize(grid->VisibleRows());
 }
 
-void BM_Startup(benchmark::State& state) {
-    UseInstallation(state.range(0));
+// Times the window's start-up in the current directory's installation;
+// closing the window, and the wait after it, are not start-up.
+void TimeStartups(benchmark::State& state) {
     platform::ScriptedMessenger quiet;
-    bench::ResetPeakMemory();
     for (auto _ : state) {
         auto p = std::make_unique<Program>();
         p->form->show();
@@ -89,12 +89,18 @@ void BM_Startup(benchmark::State& state) {
             state.SkipWithError(quiet.shown.empty() ? "start-up did not end" : quiet.shown[0].text.c_str());
             break;
         }
-        // Closing the window is not start-up.
         state.PauseTiming();
         p->form->hide();
         p.reset();
+        QCoreApplication::processEvents();  // the round of pictures ends as the program waits
         state.ResumeTiming();
     }
+}
+
+void BM_Startup(benchmark::State& state) {
+    UseInstallation(state.range(0));
+    bench::ResetPeakMemory();
+    TimeStartups(state);
     state.counters["peak_rss_MB"] = bench::PeakMemoryMB();
 }
 
@@ -139,20 +145,7 @@ const std::filesystem::path& RefusedPicturesInstallation() {
 
 void BM_Startup_EveryPictureRefused(benchmark::State& state) {
     std::filesystem::current_path(RefusedPicturesInstallation());
-    platform::ScriptedMessenger quiet;
-    for (auto _ : state) {
-        auto p = std::make_unique<Program>();
-        p->form->show();
-        if (p->form->Starting() || !quiet.shown.empty()) {
-            state.SkipWithError(quiet.shown.empty() ? "start-up did not end" : quiet.shown[0].text.c_str());
-            break;
-        }
-        state.PauseTiming();
-        p->form->hide();
-        p.reset();
-        QCoreApplication::processEvents();  // the round of pictures ends as the program waits
-        state.ResumeTiming();
-    }
+    TimeStartups(state);
 }
 BENCHMARK(BM_Startup_EveryPictureRefused)->Unit(benchmark::kMillisecond);
 

@@ -33,6 +33,15 @@ TTableSchema PartsSchema() {
     return s;
 }
 
+// An empty parts table in dir; its file.
+std::filesystem::path NewPartsTable(const std::filesystem::path& dir) {
+    TTable t;
+    t.DatabaseName = dir.string();
+    t.TableName = "Parts.db";
+    t.CreateTable(PartsSchema());
+    return dir / "Parts.db";
+}
+
 std::vector<std::string> IndexNames(const std::filesystem::path& file, const char* like = "vorel_ix%") {
     std::vector<std::string> names;
     sqlite3* db = nullptr;
@@ -221,13 +230,7 @@ TEST_F(IndexFixture, RecordsContainingMatchesBytesInKeyOrderWithoutMoving) {
 // conditions of other shapes. The rows found are those a scan finds.
 TEST(IndexChoice, TheIndexesSingleOutFewRecordsOrTheTableIsScanned) {
     platform::testing::TempDir dir;
-    {
-        TTable t;
-        t.DatabaseName = dir.Path().string();
-        t.TableName = "Parts.db";
-        t.CreateTable(PartsSchema());
-    }
-    const std::filesystem::path file = dir.Path() / "Parts.db";
+    const std::filesystem::path file = NewPartsTable(dir.Path());
     auto raw = [&](const std::string& sql) {
         std::vector<std::int64_t> out;
         sqlite3* db = nullptr;
@@ -510,13 +513,7 @@ TEST(IndexChoice, ARangeMeetsAnotherIndexOverItsWholeRange) {
 // through its index.
 TEST(IndexChoice, NumbersReadTheSameUnderADecimalCommaLocale) {
     platform::testing::TempDir dir;
-    {
-        TTable t;
-        t.DatabaseName = dir.Path().string();
-        t.TableName = "Parts.db";
-        t.CreateTable(PartsSchema());
-    }
-    const std::filesystem::path file = dir.Path() / "Parts.db";
+    const std::filesystem::path file = NewPartsTable(dir.Path());
     // 30,000 parts whose voltages run 0.000-0.999; the first three have
     // their polarity field turned into a number, stored as text.
     Raw(file, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
