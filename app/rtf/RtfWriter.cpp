@@ -14,6 +14,7 @@
 #include "app/rtf/Rtf.h"
 #include "app/rtf/RtfEscape.h"
 #include "app/rtf/SymbolField.h"
+#include "platform/core/runtime/Codepage.h"
 
 namespace rtf {
 
@@ -48,6 +49,30 @@ Font WrittenFont(const std::string& name, int charset, WrittenCharsets& known) {
 }
 
 Font WrittenFont(const CharFormat& c, WrittenCharsets& known) { return WrittenFont(c.font, c.charset, known); }
+
+// The scripts of a text that readers draw in a font of their own, named
+// by \af: East Asian (Han, kana, Hangul, full-width forms) and complex
+// (Hebrew, Arabic, the Indic scripts, Thai and their neighbours).
+struct Scripts {
+    bool eastAsian = false, complex = false;
+};
+
+Scripts ScriptsOf(const std::string& utf8) {
+    Scripts s;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        if (!platform::DecodeUtf8(utf8, i, c)) {
+            ++i;
+            continue;
+        }
+        s.eastAsian = s.eastAsian || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                      (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+        s.complex = s.complex || (c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x109F) ||
+                    (c >= 0x1780 && c <= 0x18AF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
+    }
+    return s;
+}
 
 const char* UnderlineWord(Underline u) {
     switch (u) {
@@ -171,18 +196,21 @@ private:
     void WriteRun(const std::string& text, const CharFormat& c) {
         const Font font = WrittenFont(c, charsets_);
         out_ += '{';
-        WriteFormat(c);
+        WriteFormat(c, text);
         out_ += ' ';
         out_ += Escape(text, FontCodePage(font.name, font.charset, 0, kAnsiCodePage));
         out_ += '}';
     }
 
-    // The words of a whole character format. The font of right-to-left
-    // text is \af after \rtlch, of East Asian text \af after \dbch, as
-    // readers take them, each reader's run then in the direction it has
-    // (left to right where it has none) and of single-byte text.
-    void WriteFormat(const CharFormat& c) {
-        out_ += "\\f" + std::to_string(IndexOf(fonts_, WrittenFont(c, charsets_))) + "\\fs" + std::to_string(c.halfPoints);
+    // The words of a whole character format for its text. The font of
+    // right-to-left text is \af after \rtlch, of East Asian text \af after
+    // \dbch, as readers take them, each reader's run then in the direction
+    // it has (left to right where it has none) and of single-byte text.
+    // Readers take the font of those scripts from \af alone, so text of
+    // theirs in the run's own font names that font there too.
+    void WriteFormat(const CharFormat& c, const std::string& text) {
+        const int own = IndexOf(fonts_, WrittenFont(c, charsets_));
+        out_ += "\\f" + std::to_string(own) + "\\fs" + std::to_string(c.halfPoints);
         if (c.color) out_ += "\\cf" + std::to_string(IndexOf(colors_, *c.color) + 1);
         if (c.bold) out_ += "\\b";
         if (c.italic) out_ += "\\i";
@@ -190,13 +218,16 @@ private:
         if (c.script == Script::Super) out_ += "\\super";
         if (c.script == Script::Sub) out_ += "\\sub";
         if (c.hidden) out_ += "\\v";
-        if (!c.complex.name.empty()) {
-            out_ += "\\rtlch\\af" + std::to_string(FontIndex(c.complex));
+        const Scripts scripts = ScriptsOf(text);
+        const int complex = !c.complex.name.empty() ? FontIndex(c.complex) : scripts.complex ? own : -1;
+        const int eastAsian = !c.eastAsian.name.empty() ? FontIndex(c.eastAsian) : scripts.eastAsian ? own : -1;
+        if (complex >= 0) {
+            out_ += "\\rtlch\\af" + std::to_string(complex);
             if (c.direction != Direction::RightToLeft) out_ += "\\ltrch";
         } else {
             out_ += DirectionWord(c.direction, false);
         }
-        if (!c.eastAsian.name.empty()) out_ += "\\dbch\\af" + std::to_string(FontIndex(c.eastAsian)) + "\\loch";
+        if (eastAsian >= 0) out_ += "\\dbch\\af" + std::to_string(eastAsian) + "\\loch";
     }
 
     int FontIndex(const AssociatedFont& a) { return IndexOf(fonts_, WrittenFont(a.name, a.charset, charsets_)); }
@@ -220,7 +251,7 @@ private:
                 if (!plain.empty()) WriteRun(plain, text);
                 plain.clear();
                 out_ += '{';
-                WriteFormat(text);
+                WriteFormat(text, shown);
                 out_ += "{\\upr{\\field" + instruction + "{\\fldrslt " +
                         Escape(shown, FontCodePage(font.name, font.charset, 0, kAnsiCodePage)) + "}}{\\*\\ud{\\field" +
                         instruction + "{\\fldrslt }}}}}";

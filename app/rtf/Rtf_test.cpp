@@ -318,7 +318,8 @@ TEST(RtfWrite, LibreOfficeReadsWhatWeSaveAsWeShowIt) {
         {"scripts",
          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil\\fcharset134 SimSun;}"
          "{\\f2\\fnil\\fcharset177 Narkisim;}{\\f3\\fnil\\fcharset128 MS Mincho;}}\\f0 A {\\dbch\\af1\\f1 \\u26085?\\u26412?} "
-         "B {\\rtlch\\af2 \\u1513?\\u1500?} {\\rtlch\\af2\\ltrch\\dbch\\af3\\loch Mixed \\u26085?}\\par}"},
+         "B {\\rtlch\\af2 \\u1513?\\u1500?} {\\rtlch\\af2\\ltrch\\dbch\\af3\\loch Mixed \\u26085?} {\\rtlch\\f2 \\u1488?} "
+         "{\\f2 \\u1489?} {\\f3 \\u12354?}\\par}"},
         {"nameless", "{\\rtf1\\mac\\ansicpg10000 hello world}"},
     };
     platform::testing::TempDir dir;
@@ -383,14 +384,20 @@ TEST(RtfWrite, LibreOfficeReadsWhatWeSaveAsWeShowIt) {
             size_t at = 0;
             for (const platform::testing::OfficeSpan& span : o.spans) {
                 bool differs = false;
-                for (size_t n = characters(span.text).size(); n > 0 && at < formats.size(); --n, ++at) {
-                    const CharFormat& c = *formats[at];
+                for (char32_t ch : characters(span.text)) {
+                    if (at == formats.size()) break;
+                    const CharFormat& c = *formats[at++];
                     const platform::testing::OfficeTextProperties& props = span.properties;
                     const std::string font = officeName(c.font.empty() ? kDefaultFontName : c.font);
                     const std::string underline = props.underline == "none" ? "" : props.underline;
+                    // Kana, Han and Hebrew show in the font it keeps for their
+                    // script: the one the run names for it, else the run's own.
+                    const bool eastAsian = ch >= 0x3040 && ch <= 0x9FFF, hebrew = ch >= 0x0590 && ch <= 0x05FF;
                     differs = differs || (c.symbolField.empty() && props.font != font) ||
                               (!c.eastAsian.name.empty() && props.asian != c.eastAsian.name) ||
                               (!c.complex.name.empty() && props.complex != c.complex.name) ||
+                              (eastAsian && c.eastAsian.name.empty() && props.asian != font) ||
+                              (hebrew && c.complex.name.empty() && props.complex != font) ||
                               underline != kUnderlineStyles.at(c.underline);
                 }
                 if (differs)

@@ -559,12 +559,15 @@ TEST(IndexChoice, NumbersReadTheSameUnderADecimalCommaLocale) {
 
         sqlite::Connection db(file.string(), true, false, "Parts.db");
         IndexEstimates estimates;
-        for (const char* narrow : {"vceo >= 0.998", "vceo <= \"0.002\""}) {
+        // A quoted operand is weighed as the number it reads as: "0.998" read
+        // as 0 would take in the whole table and leave the index unused.
+        for (const char* narrow : {"vceo >= 0.998", "vceo <= \"0.002\"", "vceo >= \"0.998\""}) {
             const auto given = PlanGiven(db, estimates, narrow);
             ASSERT_TRUE(given.choice) << narrow;
             EXPECT_EQ(given.choice->Indexes, std::vector<std::string>{"vorel_ix_vceo"}) << narrow;
         }
         EXPECT_EQ(CodesFound(dir.Path(), "select * from parts.db where vceo >= 0.998").size(), 60u);
+        EXPECT_EQ(CodesFound(dir.Path(), "select * from parts.db where vceo >= \"0.998\"").size(), 60u);
     }
 }
 
