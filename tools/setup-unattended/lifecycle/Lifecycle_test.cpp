@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 #include <sys/wait.h>
 
 #include "installer/registry/UninstallFiles.h"
@@ -526,8 +527,18 @@ TEST_F(Lifecycle, AFreshInstallThatFailsLeavesNothingCountedThatNoListedProductC
     options.buildOnly = false;
     const std::string start = dir.Path().string() + ".start";
     fs::copy(dir.Path(), start, fs::copy_options::recursive);
+    // The writes of a good run, counted, so the points spread over the whole
+    // run in every build type (a debug build writes its order log as well,
+    // whose lost lines end nothing: next to each point goes its neighbour).
+    int writes = 0;
+    {
+        platform::ScopedHostCallHook count(platform::HostCall::Write, [&](const std::string&) { ++writes; });
+        ASSERT_TRUE(unattended::RunBuiltSetup(options).Good());
+    }
+    std::vector<int> points = {1, 3};
+    for (const int quarter : {1, 2, 3}) points.insert(points.end(), {writes * quarter / 4, writes * quarter / 4 + 1});
     bool listed = false, unlisted = false;
-    for (const int nth : {1, 3, 20, 80, 400}) {
+    for (const int nth : points) {
         fs::remove_all(dir.Path());
         fs::copy(start, dir.Path(), fs::copy_options::recursive);
         unattended::Outcome failed;
@@ -535,7 +546,7 @@ TEST_F(Lifecycle, AFreshInstallThatFailsLeavesNothingCountedThatNoListedProductC
             platform::ScopedHostFault full(platform::HostCall::Write, nth, ENOSPC);
             failed = unattended::RunBuiltSetup(options);
         }
-        if (failed.Good()) continue;  // no write that far: nothing to fail
+        if (failed.Good()) continue;  // a lost order-log line ends nothing
         Enter();
         platform::RegistryStore& registry = platform::Registry();
         const bool product = registry.ReadString(kMachine, kProductKey, "DisplayName").has_value();
