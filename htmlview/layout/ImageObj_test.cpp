@@ -7,8 +7,10 @@
 #include "testkit/htmlview/ParserTestSupport.h"
 #include "testkit/generators/jpeg/JpegTestFiles.h"
 #include "testkit/htmlview/ImageTestFiles.h"
+#include "testkit/files/TempDir.h"
 
 #include <QPainter>
+#include <fstream>
 #include <map>
 
 using namespace htmlview;
@@ -272,6 +274,24 @@ TEST_F(ImageTest, JpegDecodingIsChargedToItsPageRefusedDecodesIncluded) {
     ASSERT_EQ(img.size(), 1u);
     EXPECT_NE(img[0]->Image, BrokenImage());
     EXPECT_EQ(doc->PictureBudget.JpegWork.Used(), 16 * h.CoefficientBytes);
+
+    // The same page with its pictures read from files, as the program's own
+    // pages have them, is charged alike.
+    doc->Clear();
+    doc->OnImageRequest = nullptr;
+    platform::testing::TempDir dir;
+    page.clear();
+    for (const auto& [name, bytes] : files) {
+        std::ofstream(dir.Path() / name, std::ios::binary) << bytes;
+        if (name != "fits.jpg") page += "<IMG SRC=\"" + (dir.Path() / name).string() + "\">";
+    }
+    parse(page + "<IMG SRC=\"" + (dir.Path() / "fits.jpg").string() + "\">");
+    arrange(400);
+    img = images();
+    ASSERT_EQ(img.size(), 6u);
+    for (TImageObj* i : img) EXPECT_EQ(i->Image, BrokenImage());
+    EXPECT_EQ(doc->PictureBudget.JpegWork.Used(), 41 * h.CoefficientBytes);
+    EXPECT_EQ(doc->PictureBudget.JpegWork.Refusals(), 6);
 }
 
 // An animation holds frame 1's bitmap, every frame and its composition

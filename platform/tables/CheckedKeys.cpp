@@ -1,18 +1,37 @@
 #include "platform/tables/CheckedKeys.h"
 
-#include <fstream>
+#include <optional>
+#include <string_view>
+
+#include "platform/core/hostio/HostIo.h"
 
 namespace platform {
 
-// One line per file: its state, a tab, its path.
+namespace {
+// A line per table file the program opens: far below this.
+constexpr std::int64_t kMaxNotesBytes = 1 << 20;
+}  // namespace
+
+// One line per file: its state, a tab, its path. Notes that cannot be read
+// (too large, a pipe, a device) are none: the files are counted again.
 void CheckedKeys::Load() {
     if (loaded_) return;
     loaded_ = true;
     if (file_.empty()) return;
-    std::ifstream in(file_);
-    for (std::string line; std::getline(in, line);) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadWholeFile(file_, kMaxNotesBytes);
+    } catch (const EHostIoError&) {
+        return;
+    }
+    if (!bytes) return;
+    std::string_view rest = *bytes;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         const auto tab = line.find('\t');
-        if (tab != std::string::npos) states_[line.substr(tab + 1)] = line.substr(0, tab);
+        if (tab != std::string_view::npos) states_[std::string(line.substr(tab + 1))] = std::string(line.substr(0, tab));
     }
 }
 
@@ -26,8 +45,13 @@ void CheckedKeys::NoteClean(const std::string& path, const std::string& state) {
     Load();
     states_[path] = state;
     if (file_.empty()) return;
-    std::ofstream out(file_, std::ios::trunc);
-    for (const auto& [p, s] : states_) out << s << '\t' << p << '\n';
+    std::string bytes;
+    for (const auto& [p, s] : states_) bytes += s + '\t' + p + '\n';
+    try {
+        WriteFileAtomically(file_, bytes);  // by rename: whatever stood there is never opened
+    } catch (const EHostIoError&) {
+        // Only lost: the file is counted again at the next start.
+    }
 }
 
 }  // namespace platform

@@ -14,7 +14,8 @@ namespace platform {
 
 class CheckedKeys {
 public:
-    // file: where the states are kept; empty keeps them in memory only.
+    // file: where the states are kept; empty keeps them in memory only. A
+    // file that is no regular file or is over 1 MB holds no states.
     explicit CheckedKeys(std::string file) : file_(std::move(file)) {}
 
     bool FoundClean(const std::string& path, const std::string& state);

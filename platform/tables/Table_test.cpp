@@ -1,11 +1,14 @@
 #include "platform/tables/EDBEngineError.h"
 #include "platform/tables/Table.h"
+#include "testkit/files/SparseFile.h"
 #include "testkit/files/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -395,7 +398,9 @@ TEST(TableErrors, ReadOnlyTablesRefuseChanges) {
     TTable t;
     t.DatabaseName = dir.Path().string();
     t.TableName = "Parts.db";
-    t.CreateTable(PartsSchema());
+    TTableSchema twoKeys = PartsSchema();
+    twoKeys.Key = {"Identificacao", "Uso"};  // a later key field is what the notes are for
+    t.CreateTable(twoKeys);
     t.Open();
     AddPart(t, "BC547");
     t.Close();
@@ -477,7 +482,11 @@ TEST(Sessions, PasswordEventGrantedAndRefused) {
     EXPECT_EQ(asked, 2);
 }
 
-TEST(Sessions, PrivateDirectoryMustExist) {
+// The private directory keeps the session's notes of the table files found
+// clean; notes left there that are no file to read (a pipe, a file far too
+// large) are none: a table opens at once, is counted again, and the notes
+// are saved anew.
+TEST(Sessions, PrivateDirectoryMustExistAndItsNotesNeverHoldATableUp) {
     testing::TempDir dir;
     TSession s;
     s.SessionName = "SessionCorrente";
@@ -486,6 +495,39 @@ TEST(Sessions, PrivateDirectoryMustExist) {
     s.PrivateDir = dir.Path().string();
     s.Open();
     EXPECT_TRUE(s.Active());
+
+    const std::filesystem::path notes = dir.Path() / "keys.checked";
+    ASSERT_EQ(mkfifo(notes.c_str(), 0600), 0);
+    TTable t(&s);
+    t.DatabaseName = dir.Path().string();
+    t.TableName = "Parts.db";
+    TTableSchema twoKeys = PartsSchema();
+    twoKeys.Key = {"Identificacao", "Uso"};  // a later key field is what the notes are for
+    t.CreateTable(twoKeys);
+    t.Open();
+    AddPart(t, "BC547");
+    EXPECT_THAT(Ids(t), ::testing::ElementsAre("BC547"));
+    t.Close();
+    t.Open();  // changed since: noted again as it is now
+    t.Close();
+    EXPECT_TRUE(std::filesystem::is_regular_file(notes));
+    std::ifstream saved(notes);
+    const std::string text{std::istreambuf_iterator<char>(saved), {}};
+    EXPECT_THAT(text, HasSubstr((dir.Path() / "Parts.db").string()));
+
+    TSession again;
+    again.SessionName = "Again";
+    again.PrivateDir = dir.Path().string();
+    again.Open();
+    // The notes as saved, which would spare the count, behind 8 MB of nothing.
+    testing::WriteSparseFile(notes, text, std::uintmax_t{8} << 20);
+    TTable u(&again);
+    u.DatabaseName = dir.Path().string();
+    u.TableName = "Parts.db";
+    u.Open();
+    EXPECT_THAT(Ids(u), ::testing::ElementsAre("BC547"));
+    u.Close();
+    EXPECT_LT(std::filesystem::file_size(notes), 4096u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/hostio/HostIo.h"
 #include "platform/core/inifile/IniFile.h"
 #include "platform/windows/restart/BatchFile.h"
 #include "platform/windows/registry/RegistryStore.h"
@@ -153,7 +154,11 @@ RestartReport SimulateRestart(const ProgramRunner& runProgram) {
     }
 
     std::string windows = root.Facts().WindowsDir();
-    if (!windows.empty() && files.FileExists(windows + "\\WININIT.INI")) {
+    // Anything there by that name but a folder is read, so that a pipe or a
+    // device is named as failed rather than passed over.
+    const std::string wininitPath = windows + "\\WININIT.INI";
+    if (!windows.empty() && (files.FileExists(wininitPath) || (!files.DirectoryExists(wininitPath) &&
+                                                               StampOf(files.HostPath(wininitPath)).exists))) {
         IniFile wininit(files.HostPath(windows + "\\WININIT.INI"));
         std::vector<std::string> renames;
         bool read = true;

@@ -159,6 +159,18 @@ TEST_F(RestartFixture, WindowsNinetyFiveUsesWininitAndRebootsCanBeRefused) {
     EXPECT_EQ(read("C:\\WINDOWS\\TEMP\\z.tmp"), "z");
     EXPECT_EQ(read("C:\\PROGRA~1\\A.DLL"), "new");
     EXPECT_EQ(fs::file_size(wininit), std::uintmax_t{8} << 20);
+    // One that is a pipe is named too, never waited on, and stays.
+    fs::remove(wininit);
+    ASSERT_EQ(mkfifo(wininit.c_str(), 0600), 0);
+    report = SimulateRestart();
+    EXPECT_EQ(report.failed, (std::vector<std::string>{"C:\\WINDOWS\\WININIT.INI (Cannot read " + wininit.string() +
+                                                       ": it is not a regular file)"}));
+    EXPECT_TRUE(report.done.empty());
+    EXPECT_TRUE(fs::is_fifo(wininit));
+    // A folder of that name is no WININIT.INI.
+    fs::remove(wininit);
+    fs::create_directory(wininit);
+    EXPECT_TRUE(SimulateRestart().failed.empty());
 
     IniFile(dir.Path() / "platform.ini").WriteString("Restart", "Refuse", "1");
     EXPECT_FALSE(RequestReboot());
