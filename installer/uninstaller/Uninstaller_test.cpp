@@ -476,7 +476,7 @@ TEST_F(Uninstaller, AFileInUseKeepsTheKeyForTheNextRun) {
 // and the engine's use count lowered once. The other product's uninstall
 // then takes the engine, its registration and its unchanged configuration.
 TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
-    std::string once;
+    std::string once, none;
     {
         platform::TempRootDir other;
         platform::ScopedSystemRoot here(other.Path());
@@ -497,6 +497,21 @@ TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
         EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG"));
         EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngine.substr(1)));
         EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kShared.substr(1)));
+        none = RootText(other.Path());
+    }
+    {
+        // The last user's run killed once the engine's registration went,
+        // before its configuration: started again, it takes the configuration.
+        platform::TempRootDir other;
+        platform::ScopedSystemRoot here(other.Path());
+        TwoProductsShareTheEngine();
+        UninstallProduct("Tool");
+        const auto atConfig = [](const std::string& path) { return path == "C:\\BDE\\IDAPI32.CFG"; };
+        ASSERT_EQ(platform::testing::RunEndedAt(platform::HostCall::Remove, 1, [] { UninstallProduct("Other"); }, atConfig),
+                  StepEnd::Ended);
+        EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngine.substr(1)));
+        EXPECT_TRUE(UninstallProduct("Other").failed.empty());
+        EXPECT_EQ(RootText(other.Path()), none);
     }
     int kills = 0;
     for (int n = 1;; ++n) {
