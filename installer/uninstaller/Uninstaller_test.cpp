@@ -391,6 +391,19 @@ TEST_F(Uninstaller, EmptyFoldersGoUpToTheSystemsOwn) {
     for (const char* kept : {"C:\\Program Files", "C:\\WINDOWS\\Startmen\\Programs", "C:\\WINDOWS\\SYSTEM32"})
         EXPECT_TRUE(Folder(kept)) << kept;
     EXPECT_EQ(result.removed.size(), 3u + 3u + 1u);  // files, Vendor's three folders, the menu folder
+    {
+        // A run stopped once it removed the innermost folder: started again, it takes the parents.
+        platform::TempRootDir other;
+        platform::ScopedSystemRoot here(other.Path());
+        Installed({"C:\\Program Files\\Vendor\\Tool\\bin\\tool.exe"});
+        const auto atTool = [](const std::string& path) { return path == "C:\\Program Files\\Vendor\\Tool"; };
+        ASSERT_EQ(platform::testing::RunEndedAt(platform::HostCall::Remove, 1, [] { UninstallProduct("Tool"); }, atTool),
+                  StepEnd::Ended);
+        EXPECT_FALSE(Folder("C:\\Program Files\\Vendor\\Tool\\bin"));
+        EXPECT_TRUE(UninstallProduct("Tool").failed.empty());
+        EXPECT_FALSE(Folder("C:\\Program Files\\Vendor"));
+        EXPECT_TRUE(Folder("C:\\Program Files"));
+    }
 }
 
 TEST_F(Uninstaller, SharedLibrariesGoWithTheirLastUser) {
