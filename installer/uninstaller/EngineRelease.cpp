@@ -2,6 +2,7 @@
 
 #include "installer/bde/leftovers/MergeLeftovers.h"
 #include "installer/registry/RegistryRoutines.h"
+#include "installer/registry/WritingNotes.h"
 #include "installer/verdict/SinceInstalled.h"
 #include "platform/core/runtime/Count.h"
 #include "platform/core/runtime/Text.h"
@@ -90,6 +91,13 @@ std::optional<LeftFile> ReleaseDatabaseEngine(const std::string& uninstallKey, b
                     written = written && DeleteIfThere(kLocales, value);
             }
             for (const char* key : {kEngine, kLocales}) RegDeleteEmptyKeys(key, "Software");
+            // The configuration is known by the registration going now: a
+            // note under the product's key names it for a run killed before it goes.
+            if (!config.empty() && !stamp.empty()) {
+                const std::string notes = uninstallKey + "\\" + kWritingSubkey;
+                written = written && registry.CreateKey(kMachine, notes) &&
+                          registry.WriteString(kMachine, notes, config, stamp);
+            }
         }
         if (!written || !batch.Commit()) {
             result.failed.push_back({"", UninstallReason::EngineCountNotLowered});

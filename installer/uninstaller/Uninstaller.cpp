@@ -450,10 +450,13 @@ void ProductRemoval::ClearBelow(const std::string& folder, const std::set<std::s
     }
 }
 
-// Removes a folder when empty, then each parent up to the first one that
-// holds something or belongs to the system.
+// Removes a folder when empty (or its nearest parent still there), then
+// each parent up to the first one that holds something or belongs to the
+// system.
 void ProductRemoval::RemoveEmptyFolders(std::string folder, const std::set<std::string>& system) {
     platform::WinFileSystem& files = platform::Files();
+    // A stopped run may have removed the inner folders and gone no further.
+    while (folder.size() > 3 && !files.DirectoryExists(folder)) folder = platform::ExtractFileDir(folder);
     while (folder.size() > 3 && !system.count(platform::AsciiUpper(folder)) && files.DirectoryExists(folder) &&
            files.FindFiles(folder).empty() && files.RemoveDir(folder)) {
         result_.removed.push_back(folder);

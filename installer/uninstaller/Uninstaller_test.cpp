@@ -391,6 +391,19 @@ TEST_F(Uninstaller, EmptyFoldersGoUpToTheSystemsOwn) {
     for (const char* kept : {"C:\\Program Files", "C:\\WINDOWS\\Startmen\\Programs", "C:\\WINDOWS\\SYSTEM32"})
         EXPECT_TRUE(Folder(kept)) << kept;
     EXPECT_EQ(result.removed.size(), 3u + 3u + 1u);  // files, Vendor's three folders, the menu folder
+    {
+        // A run stopped once it removed the innermost folder: started again, it takes the parents.
+        platform::TempRootDir other;
+        platform::ScopedSystemRoot here(other.Path());
+        Installed({"C:\\Program Files\\Vendor\\Tool\\bin\\tool.exe"});
+        const auto atTool = [](const std::string& path) { return path == "C:\\Program Files\\Vendor\\Tool"; };
+        ASSERT_EQ(platform::testing::RunEndedAt(platform::HostCall::Remove, 1, [] { UninstallProduct("Tool"); }, atTool),
+                  StepEnd::Ended);
+        EXPECT_FALSE(Folder("C:\\Program Files\\Vendor\\Tool\\bin"));
+        EXPECT_TRUE(UninstallProduct("Tool").failed.empty());
+        EXPECT_FALSE(Folder("C:\\Program Files\\Vendor"));
+        EXPECT_TRUE(Folder("C:\\Program Files"));
+    }
 }
 
 TEST_F(Uninstaller, SharedLibrariesGoWithTheirLastUser) {
@@ -476,7 +489,7 @@ TEST_F(Uninstaller, AFileInUseKeepsTheKeyForTheNextRun) {
 // and the engine's use count lowered once. The other product's uninstall
 // then takes the engine, its registration and its unchanged configuration.
 TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
-    std::string once;
+    std::string once, none;
     {
         platform::TempRootDir other;
         platform::ScopedSystemRoot here(other.Path());
@@ -497,6 +510,21 @@ TEST_F(Uninstaller, AKilledUninstallStartedAgainCountsEverythingOffOnce) {
         EXPECT_FALSE(Exists("C:\\BDE\\IDAPI32.CFG"));
         EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngine.substr(1)));
         EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kShared.substr(1)));
+        none = RootText(other.Path());
+    }
+    {
+        // The last user's run killed once the engine's registration went,
+        // before its configuration: started again, it takes the configuration.
+        platform::TempRootDir other;
+        platform::ScopedSystemRoot here(other.Path());
+        TwoProductsShareTheEngine();
+        UninstallProduct("Tool");
+        const auto atConfig = [](const std::string& path) { return path == "C:\\BDE\\IDAPI32.CFG"; };
+        ASSERT_EQ(platform::testing::RunEndedAt(platform::HostCall::Remove, 1, [] { UninstallProduct("Other"); }, atConfig),
+                  StepEnd::Ended);
+        EXPECT_FALSE(platform::Registry().KeyExists(platform::RegRoot::LocalMachine, kEngine.substr(1)));
+        EXPECT_TRUE(UninstallProduct("Other").failed.empty());
+        EXPECT_EQ(RootText(other.Path()), none);
     }
     int kills = 0;
     for (int n = 1;; ++n) {
