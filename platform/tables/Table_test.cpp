@@ -33,6 +33,18 @@ void AddPart(TTable& t, const std::string& id, const std::string& uso = "", doub
     t.Post();
 }
 
+// Parts.db keyed on two fields (a later key field is what the engine's
+// notes of checked files are for), open, holding one part.
+void OpenTwoKeyPartsWithOnePart(TTable& t, const std::string& folder) {
+    t.DatabaseName = folder;
+    t.TableName = "Parts.db";
+    TTableSchema twoKeys = PartsSchema();
+    twoKeys.Key = {"Identificacao", "Uso"};
+    t.CreateTable(twoKeys);
+    t.Open();
+    AddPart(t, "BC547");
+}
+
 std::vector<std::string> Ids(TTable& t) {
     std::vector<std::string> ids;
     for (t.First(); !t.Eof(); t.Next()) ids.push_back(t.FieldByName("Identificacao").AsString());
@@ -396,13 +408,7 @@ TEST(TableErrors, ClosedMissingAndForeignFiles) {
 TEST(TableErrors, ReadOnlyTablesRefuseChanges) {
     testing::TempDir dir;
     TTable t;
-    t.DatabaseName = dir.Path().string();
-    t.TableName = "Parts.db";
-    TTableSchema twoKeys = PartsSchema();
-    twoKeys.Key = {"Identificacao", "Uso"};  // a later key field is what the notes are for
-    t.CreateTable(twoKeys);
-    t.Open();
-    AddPart(t, "BC547");
+    OpenTwoKeyPartsWithOnePart(t, dir.Path().string());
     t.Close();
     t.ReadOnly = true;
     t.Open();
@@ -499,13 +505,7 @@ TEST(Sessions, PrivateDirectoryMustExistAndItsNotesNeverHoldATableUp) {
     const std::filesystem::path notes = dir.Path() / "keys.checked";
     ASSERT_EQ(mkfifo(notes.c_str(), 0600), 0);
     TTable t(&s);
-    t.DatabaseName = dir.Path().string();
-    t.TableName = "Parts.db";
-    TTableSchema twoKeys = PartsSchema();
-    twoKeys.Key = {"Identificacao", "Uso"};  // a later key field is what the notes are for
-    t.CreateTable(twoKeys);
-    t.Open();
-    AddPart(t, "BC547");
+    OpenTwoKeyPartsWithOnePart(t, dir.Path().string());
     EXPECT_THAT(Ids(t), ::testing::ElementsAre("BC547"));
     t.Close();
     t.Open();  // changed since: noted again as it is now
