@@ -245,7 +245,9 @@ TEST(GifReader, EveryCutOfAFileIsSafe) {
         EXPECT_EQ(htmlview::gif::ReadGif(data, n, true, scanned), ok) << n;
         EXPECT_EQ(scanned.Frames.size(), part.Frames.size()) << n;
         EXPECT_FALSE(scanned.Problem.empty()) << n;
-        if (n == firstEnd) EXPECT_EQ(scanned.Problem, "image data of frame 1 cut off");
+        if (n == firstEnd) {
+            EXPECT_EQ(scanned.Problem, "image data of frame 1 cut off");
+        }
         TGIFImage gif;
         gif.LoadStream(data, n);
     }

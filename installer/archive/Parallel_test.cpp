@@ -506,7 +506,7 @@ TEST(ParallelExtract, AFailingWriteOrDateKeepsTheOldFilesFromItsMemberOn) {
                           Case{platform::HostCall::Date, EPERM, "Cannot set the date of the file just extracted."}}) {
         for (int threads : {1, 4}) {
             SCOPED_TRACE(std::string(f.message) + " on " + std::to_string(threads));
-            const std::string folder = "C:\Full" + std::to_string(threads) + std::to_string(int(f.call));
+            const std::string folder = "C:\\Full" + std::to_string(threads) + std::to_string(int(f.call));
             for (std::size_t i = 0; i < tree.files.size(); ++i)
                 WriteFile(tree.Host(folder + "\\" + MemberFile(i)), "old");
             Extracted run;

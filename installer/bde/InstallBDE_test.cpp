@@ -446,7 +446,9 @@ void ExpectCountsAsLogged(const std::string& when) {
             << file << " " << when;
     for (const std::string& name : kEngineFiles) {
         const std::string path = kDefaultEngineDir + "\\" + name;
-        if (platform::Files().FileExists(path)) EXPECT_TRUE(registry.GetValue(kMachine, kSharedDlls, path)) << path << " " << when;
+        if (platform::Files().FileExists(path)) {
+            EXPECT_TRUE(registry.GetValue(kMachine, kSharedDlls, path)) << path << " " << when;
+        }
     }
     EXPECT_EQ(RegReadString(4, kEngineKey, "UseCount", "0"), std::to_string(uses["the engine"])) << when;
 }
@@ -517,7 +519,9 @@ void StopAtEverySave(Stopped stopped) {
             PrepareSources();
             PlaceInstallLibrary();
             ASSERT_NO_FATAL_FAILURE(InstallVorel(true));
-            if (stopped == kReinstall || stopped == kUninstall) ASSERT_NO_FATAL_FAILURE(InstallVorel());
+            if (stopped == kReinstall || stopped == kUninstall) {
+                ASSERT_NO_FATAL_FAILURE(InstallVorel());
+            }
         }
         int ends = 0;
         for (int n = 1;; ++n) {

@@ -185,7 +185,9 @@ TEST_F(RoutinesFixture, AnUninstallLogReadsEveryEntryLeftAfterSomeWereTakenOut) 
     for (int i = 1; i <= 10; ++i)
         ASSERT_TRUE(AddUninstallFile(key, "C:\\Tool\\f" + std::to_string(i) + ".dll", "1;" + std::to_string(i)));
     for (const UninstallLogEntry& entry : ReadUninstallLog(key.substr(1) + "\\Files"))
-        if (entry.number <= 7) ASSERT_TRUE(RemoveUninstallLogEntry(entry));
+        if (entry.number <= 7) {
+            ASSERT_TRUE(RemoveUninstallLogEntry(entry));
+        }
     ASSERT_TRUE(AddUninstallFile(key, "C:\\Tool\\f1.dll", "1;11"));
     EXPECT_EQ(ReadUninstallFiles(key), (std::vector<std::pair<std::string, std::string>>{{"C:\\Tool\\f8.dll", "1;8"},
                                                                                      {"C:\\Tool\\f9.dll", "1;9"},

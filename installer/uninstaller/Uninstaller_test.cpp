@@ -154,9 +154,10 @@ bool LeftAfterKey(const std::string& product) {
 // is there while anything is left, the shortcuts going before it.
 void ExpectFinishableFromTheInstallation(const std::string& product, const std::string& when) {
     if (!platform::Registry().KeyExists(platform::RegRoot::LocalMachine, KeyOf(product).substr(1))) {
-        if (LeftAfterKey(product))
+        if (LeftAfterKey(product)) {
             EXPECT_TRUE(platform::Files().FileExists(UninstallerOf(product)) || !platform::Files().FileExists(LinkOf(product)))
                 << when;
+        }
         return;
     }
     EXPECT_EQ(RegReadString(4, KeyOf(product), "UninstallString", ""), UninstallerOf(product) + " " + product) << when;
@@ -766,7 +767,7 @@ TEST_F(Uninstaller, FilesARunningProgramHoldsStayInUseAndItsRecordIsKept) {
         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Reparos(Cliente TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
-    for (const std::string file : {std::string("C:\\Tool\\voreled.exe"), table, std::string("C:\\Tool\\Uninstall.exe")}) {
+    for (const std::string& file : {std::string("C:\\Tool\\voreled.exe"), table, std::string("C:\\Tool\\Uninstall.exe")}) {
         ASSERT_TRUE(file == table || files.MarkExecutable(file));
         ASSERT_TRUE(AddUninstallFile(kKey, file, FileStamp(file)));
     }
@@ -822,7 +823,7 @@ TEST_F(Uninstaller, FilesARunningProgramHoldsStayInUseAndItsRecordIsKept) {
 
     const std::filesystem::path installed = files.HostPath("C:\\Tool\\Uninstall.exe");
     EXPECT_EQ(Run(installed, ""), 1) << output;
-    for (const std::string line : {std::string("uninstall: could not remove C:\\Tool\\voreled.exe (in use)\n"),
+    for (const std::string& line : {std::string("uninstall: could not remove C:\\Tool\\voreled.exe (in use)\n"),
                                    "uninstall: could not remove " + table + " (in use)\n",
                                    "uninstall: could not remove " + session + " (in use)\n",
                                    std::string("uninstall: Tool stays registered until everything is removed\n")})

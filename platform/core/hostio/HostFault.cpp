@@ -48,7 +48,9 @@ void SetHostCallHook(HostCall call, std::function<void(const std::string&)> hook
 void ClearHostFault(HostCall call) {
     std::lock_guard lock(g_mutex);
     Fault& f = FaultOf(call);
-    f = Fault{.hook = std::move(f.hook)};
+    Fault cleared;
+    cleared.hook = std::move(f.hook);
+    f = std::move(cleared);
 }
 
 void ClearHostFaults() {
