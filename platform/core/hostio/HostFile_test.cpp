@@ -82,11 +82,19 @@ TEST(HostFile, TheFailingDeviceFailsTheNthCallOnceWithItsError) {
     HostFile f;
     ASSERT_TRUE(f.Open(dir / "a.bin", HostFile::Mode::CreateNew));
     {
-        ScopedHostFault fault(HostCall::Write, 2, EIO);
-        EXPECT_EQ(f.Write("a", 1), 1u);
-        EXPECT_EQ(f.Write("b", 1), 0u);
-        EXPECT_EQ(f.LastError(), EIO);
-        EXPECT_EQ(f.Write("c", 1), 1u) << "a fault fires once";
+        int writes = 0;  // a hook armed with a fault of its kind outlives the fault
+        ScopedHostCallHook count(HostCall::Write, [&](const std::string&) { ++writes; });
+        {
+            ScopedHostFault fault(HostCall::Write, 2, EIO);
+            EXPECT_EQ(f.Write("a", 1), 1u);
+            EXPECT_EQ(f.Write("b", 1), 0u);
+            EXPECT_EQ(f.LastError(), EIO);
+            EXPECT_EQ(f.Write("c", 1), 1u) << "a fault fires once";
+        }
+        HostFile other;
+        ASSERT_TRUE(other.Open(dir / "other.bin", HostFile::Mode::CreateNew));
+        EXPECT_EQ(other.Write("d", 1), 1u);
+        EXPECT_EQ(writes, 4);
     }
     {
         ScopedHostFault fault(HostCall::Sync, 1, ENOSPC);
