@@ -215,11 +215,12 @@ void layoutControls(benchmark::State& state, bool oneParagraph) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Up to the most controls a page makes, doubling.
 void BM_LayoutControlsInOneParagraph(benchmark::State& state) { layoutControls(state, true); }
-BENCHMARK(BM_LayoutControlsInOneParagraph)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutControlsInOneParagraph)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_LayoutControlsOnePerParagraph(benchmark::State& state) { layoutControls(state, false); }
-BENCHMARK(BM_LayoutControlsOnePerParagraph)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutControlsOnePerParagraph)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // N small pictures (WIDTH and HEIGHT given, one picture shared, aligned
 // top, middle and bottom in turn) in one paragraph, each followed by a
