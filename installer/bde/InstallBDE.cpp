@@ -388,8 +388,7 @@ void TInstallBDE::RemoveLeftovers(const std::string& productKey) {
     if (!productKey.empty())
         for (LeftoverKept& left : RemoveMergeFileLeftovers(productKey, running).kept) kept.push_back(std::move(left));
     // One that stays keeps its note for a later run; the merge writes under names of its own.
-    for (const LeftoverKept& left : kept)
-        LogInstallOrder(platform::Format("Could not remove %s: %s", {left.path, left.why == NotRemoved::InUse ? "in use" : "refused"}));
+    for (const LeftoverKept& left : kept) LogInstallOrder(CouldNotRemove(left.path, left.why));
 }
 
 void TInstallBDE::RenameToNewConfig(const std::string& newConfigFile, const std::string& configDir) {

@@ -200,7 +200,7 @@ bool TCustomInstallFile::ShippedBytesDiffer(const std::string& dest) {
 void TCustomInstallFile::RemoveAbandonedParts(const std::string& dest) {
     for (const std::string& part : AbandonedPartsOf(dest))
         if (const auto why = RemoveFile(part, RunningPrograms(Context())))
-            LogInstallOrder(platform::Format("Could not remove %s: %s", {part, *why == NotRemoved::InUse ? "in use" : "refused"}));
+            LogInstallOrder(CouldNotRemove(part, *why));
 }
 
 void NoteFilesToWrite(EngineContext& context) {

@@ -11,9 +11,7 @@ namespace {
 
 constexpr platform::RegRoot kMachine = platform::RegRoot::LocalMachine;
 
-std::string NotesKey(const std::string& uninstallKey) {
-    return (uninstallKey.rfind('\\', 0) == 0 ? uninstallKey.substr(1) : uninstallKey) + "\\" + kWritingSubkey;
-}
+std::string NotesKey(const std::string& uninstallKey) { return uninstallKey + "\\" + kWritingSubkey; }
 
 }  // namespace
 
@@ -43,6 +41,12 @@ std::map<std::string, WritingNote> ReadWritingNotes(const std::string& uninstall
             if (!stamp.empty()) note.stamps.push_back(std::move(stamp));
     }
     return notes;
+}
+
+bool NoteWrittenFile(const std::string& uninstallKey, const std::string& path, const std::string& stamp) {
+    platform::RegistryStore& registry = platform::Registry();
+    const std::string key = NotesKey(uninstallKey);
+    return registry.CreateKey(kMachine, key) && registry.WriteString(kMachine, key, path, stamp);
 }
 
 bool DropWritingNotes(const std::string& uninstallKey) {

@@ -28,6 +28,10 @@ struct WritingNote {
 // the notes could not be saved.
 bool NoteFilesToWrite(const std::string& uninstallKey, const std::vector<std::pair<std::string, std::string>>& files);
 
+// Notes one file with the one stamp it has, for the caller's save; false
+// when the registry could not be written.
+bool NoteWrittenFile(const std::string& uninstallKey, const std::string& path, const std::string& stamp);
+
 // The notes, by upper-case path.
 std::map<std::string, WritingNote> ReadWritingNotes(const std::string& uninstallKey);
 

@@ -93,11 +93,7 @@ std::optional<LeftFile> ReleaseDatabaseEngine(const std::string& uninstallKey, b
             for (const char* key : {kEngine, kLocales}) RegDeleteEmptyKeys(key, "Software");
             // The configuration is known by the registration going now: a
             // note under the product's key names it for a run killed before it goes.
-            if (!config.empty() && !stamp.empty()) {
-                const std::string notes = uninstallKey + "\\" + kWritingSubkey;
-                written = written && registry.CreateKey(kMachine, notes) &&
-                          registry.WriteString(kMachine, notes, config, stamp);
-            }
+            if (!config.empty() && !stamp.empty()) written = written && NoteWrittenFile(uninstallKey, config, stamp);
         }
         if (!written || !batch.Commit()) {
             result.failed.push_back({"", UninstallReason::EngineCountNotLowered});

@@ -22,6 +22,7 @@
 #include "testkit/files/TempDir.h"
 #include "testkit/installer/ShippedLinksSetup.h"
 #include "testkit/installer/services/RecordingAppServices.h"
+#include "testkit/support/ChildProcess.h"
 #include "testkit/support/EndedAtSave.h"
 #include "testkit/support/ErrorOf.h"
 
@@ -165,40 +166,21 @@ void ExpectFinishableFromTheInstallation(const std::string& product, const std::
     EXPECT_TRUE(platform::Files().FileExists(LinkOf(product))) << when;
 }
 
-// A process that holds a file open until it is told to end (a setup in the
-// middle of its merge), and is ended with the object.
+// A process that holds a file open (a setup in the middle of its merge)
+// until the object ends it.
 class HeldOpen {
 public:
-    explicit HeldOpen(const std::string& path) {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(end_) != 0) return;
-        const std::string host = platform::Files().HostPath(path).string();
-        child_ = ::fork();
-        if (child_ == 0) {
-            const int fd = ::open(host.c_str(), O_RDONLY);
-            char go = 0;
-            if (fd < 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
-            ::read(end_[0], &go, 1);
-            ::_exit(0);
-        }
-        char mark = 0;
-        held_ = child_ > 0 && ::read(ready[0], &mark, 1) == 1;
-        ::close(ready[0]);
-        ::close(ready[1]);
-    }
-    ~HeldOpen() {
-        if (child_ <= 0) return;
-        ::write(end_[1], "e", 1);
-        ::waitpid(child_, nullptr, 0);
-        ::close(end_[0]);
-        ::close(end_[1]);
-    }
+    explicit HeldOpen(const std::string& path)
+        : child_([host = platform::Files().HostPath(path).string()](platform::testing::ChildProcess& self) {
+              if (::open(host.c_str(), O_RDONLY) < 0 || !self.Signal()) return;
+              ::pause();
+          }),
+          held_(child_.WaitSignal()) {}
     bool Held() const { return held_; }
 
 private:
-    pid_t child_ = -1;
-    int end_[2] = {-1, -1};
-    bool held_ = false;
+    platform::testing::ChildProcess child_;
+    const bool held_;
 };
 
 TEST_F(Uninstaller, TheInstalledUninstallerRemovesTheShippedProduct) {

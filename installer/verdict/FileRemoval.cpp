@@ -1,6 +1,7 @@
 #include "installer/verdict/FileRemoval.h"
 
 #include "platform/core/hostio/PendingFile.h"
+#include "platform/core/runtime/Format.h"
 #include "platform/windows/sysroot/SystemRoot.h"
 #include "platform/windows/sysroot/WinPath.h"
 
@@ -20,6 +21,10 @@ std::optional<NotRemoved> RemoveFile(const std::string& path, const platform::He
         return NotRemoved::Refused;  // a path the file layer refuses
     }
     return std::nullopt;
+}
+
+std::string CouldNotRemove(const std::string& path, NotRemoved why) {
+    return platform::Format("Could not remove %s: %s", {path, why == NotRemoved::InUse ? "in use" : "refused"});
 }
 
 std::vector<std::string> AbandonedPartsOf(const std::string& path) {

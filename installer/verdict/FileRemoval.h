@@ -24,6 +24,10 @@ bool IsHeld(const std::string& path, const platform::HeldFiles& running);
 // Removes the file unless it is held; nothing when it went (or was gone).
 std::optional<NotRemoved> RemoveFile(const std::string& path, const platform::HeldFiles& running);
 
+// How a setup's order log tells of a file that stayed: "Could not remove
+// <path>: in use" (or "refused").
+std::string CouldNotRemove(const std::string& path, NotRemoved why);
+
 // The temporary files a writer stopped before it renamed them over path
 // left beside it (".<name>.<process>-<n>.part" of a process no longer
 // running), as Windows paths; they belong to whoever owns path.

@@ -19,10 +19,6 @@ constexpr const char* kMerging = "\\Merging";
 constexpr const char* kOldNoteKey = "\\BDE";
 constexpr const char* kOldNote = "MergeTemplate";
 
-std::string Below(const std::string& uninstallKey) {
-    return uninstallKey.rfind('\\', 0) == 0 ? uninstallKey.substr(1) : uninstallKey;
-}
-
 // A full drive path without "." or ".." elements, or "".
 std::string Usable(const std::string& path) {
     const std::string trimmed = platform::TrimControls(path);
@@ -74,14 +70,14 @@ LeftoversRemoved RemoveNoted(const std::vector<Note>& notes, const std::vector<s
 
 bool NoteMergeFile(const std::string& uninstallKey, const std::string& path) {
     platform::RegistryStore& registry = platform::Registry();
-    const std::string key = Below(uninstallKey) + kMerging;
+    const std::string key = uninstallKey + kMerging;
     platform::RegistryStore::Batch batch(registry, kMachine);
     return registry.CreateKey(kMachine, key) && registry.WriteString(kMachine, key, path, "") && batch.Commit();
 }
 
 bool ForgetMergeFile(const std::string& uninstallKey, const std::string& path) {
     platform::RegistryStore& registry = platform::Registry();
-    const std::string key = Below(uninstallKey) + kMerging;
+    const std::string key = uninstallKey + kMerging;
     if (!registry.GetValue(kMachine, key, path)) return true;
     if (!registry.DeleteValue(kMachine, key, path)) return false;
     return !registry.ValueNames(kMachine, key).empty() || registry.DeleteKey(kMachine, key);
@@ -105,15 +101,15 @@ bool IsRegisteredConfiguration(const std::string& path) {
 
 bool HasMergeNotes(const std::string& uninstallKey) {
     platform::RegistryStore& registry = platform::Registry();
-    return registry.KeyExists(kMachine, kEngineRewritingKey) || registry.KeyExists(kMachine, Below(uninstallKey) + kMerging);
+    return registry.KeyExists(kMachine, kEngineRewritingKey) || registry.KeyExists(kMachine, uninstallKey + kMerging);
 }
 
 LeftoversRemoved RemoveMergeFileLeftovers(const std::string& uninstallKey, const platform::HeldFiles& running) {
     platform::RegistryStore& registry = platform::Registry();
     std::vector<Note> notes;
-    const std::string key = Below(uninstallKey) + kMerging;
+    const std::string key = uninstallKey + kMerging;
     for (const std::string& value : registry.ValueNames(kMachine, key)) notes.push_back({key, value, value});
-    const std::string oldKey = Below(uninstallKey) + kOldNoteKey;
+    const std::string oldKey = uninstallKey + kOldNoteKey;
     if (const auto old = registry.ReadString(kMachine, oldKey, kOldNote)) notes.push_back({oldKey, kOldNote, *old});
     return RemoveNoted(notes, {key}, running);
 }

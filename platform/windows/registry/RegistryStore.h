@@ -4,7 +4,8 @@
 // ignoring case and keep the case they were created with; enumerations come
 // sorted by name. Every change is saved at once, atomically (temporary file
 // and rename); a hive file changed on disk by someone else is read again
-// before the next access.
+// before the next access. A key path may start with '\', as the setup
+// writes its keys: empty parts of a path are passed over.
 //
 // HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes and HKEY_CURRENT_CONFIG is
 // HKLM\System\CurrentControlSet\Hardware Profiles\Current, as on Windows;

@@ -157,9 +157,8 @@ RestartReport SimulateRestart(const ProgramRunner& runProgram) {
     // Anything there by that name but a folder is read, so that a pipe or a
     // device is named as failed rather than passed over.
     const std::string wininitPath = windows + "\\WININIT.INI";
-    if (!windows.empty() && (files.FileExists(wininitPath) || (!files.DirectoryExists(wininitPath) &&
-                                                               StampOf(files.HostPath(wininitPath)).exists))) {
-        IniFile wininit(files.HostPath(windows + "\\WININIT.INI"));
+    if (!windows.empty() && !files.DirectoryExists(wininitPath) && StampOf(files.HostPath(wininitPath)).exists) {
+        IniFile wininit(files.HostPath(wininitPath));
         std::vector<std::string> renames;
         bool read = true;
         try {

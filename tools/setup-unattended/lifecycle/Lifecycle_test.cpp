@@ -525,8 +525,8 @@ TEST_F(Lifecycle, AFreshInstallThatFailsLeavesNothingCountedThatNoListedProductC
     options.buildOnly = true;
     ASSERT_TRUE(unattended::RunUnattended(options).Good());
     options.buildOnly = false;
-    const std::string start = dir.Path().string() + ".start";
-    fs::copy(dir.Path(), start, fs::copy_options::recursive);
+    const platform::testing::TempDir start;
+    fs::copy(dir.Path(), start.Path(), fs::copy_options::recursive);
     // The writes of a good run, counted, so the points spread over the whole
     // run in every build type (a debug build writes its order log as well,
     // whose lost lines end nothing: next to each point goes its neighbour).
@@ -540,7 +540,7 @@ TEST_F(Lifecycle, AFreshInstallThatFailsLeavesNothingCountedThatNoListedProductC
     bool listed = false, unlisted = false;
     for (const int nth : points) {
         fs::remove_all(dir.Path());
-        fs::copy(start, dir.Path(), fs::copy_options::recursive);
+        fs::copy(start.Path(), dir.Path(), fs::copy_options::recursive);
         unattended::Outcome failed;
         {
             platform::ScopedHostFault full(platform::HostCall::Write, nth, ENOSPC);
@@ -567,7 +567,6 @@ TEST_F(Lifecycle, AFreshInstallThatFailsLeavesNothingCountedThatNoListedProductC
     }
     EXPECT_TRUE(listed);
     EXPECT_TRUE(unlisted);
-    fs::remove_all(start);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/hostio/HostIo.h"
 #include "platform/core/runtime/Count.h"
 #include "platform/windows/idapinst/EngineConfig.h"
 #include "platform/windows/modules/ModuleHost.h"
@@ -41,38 +42,18 @@ std::optional<std::string> HostPath(const char* windowsPath) {
 }
 
 // A configuration file holds a few kilobytes; a larger one is not read.
-constexpr off_t kMaxConfigBytes = 1 << 20;
+constexpr std::int64_t kMaxConfigBytes = 1 << 20;
 
-// Only a regular file of at most kMaxConfigBytes is read, opened without
-// waiting (a pipe would hold the open until a writer came).
+// Only a regular file of at most kMaxConfigBytes is read (a pipe is never
+// waited on); nothing for any other, or when it cannot be read.
 std::optional<std::string> ReadWhole(const char* windowsPath) {
     const auto path = HostPath(windowsPath);
     if (!path) return std::nullopt;
-    const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    const int status = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxConfigBytes || status < 0 ||
-        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-        ::close(fd);
+    try {
+        return platform::ReadWholeFile(*path, kMaxConfigBytes);
+    } catch (const platform::EHostIoError&) {
         return std::nullopt;
     }
-    // The size as opened is what is read: a file growing meanwhile is taken as it was.
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(done);
-    return bytes;
 }
 
 std::optional<platform::EngineConfig> ReadConfig(const char* windowsPath) {
