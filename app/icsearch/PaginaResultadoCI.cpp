@@ -43,24 +43,28 @@ std::string HtmlText(const std::string& s) {
 }
 
 // A field as the page shows it: at most kMaxFieldCharacters characters (a
-// byte that is no UTF-8 counts as one); `more` gets how many it leaves out.
-std::string Kept(const std::string& s, std::size_t& more) {
+// byte that is no UTF-8 counts as one), and how many it leaves out.
+struct Cut {
+    std::string kept;
+    std::size_t more = 0;
+};
+
+Cut CutField(const std::string& s) {
     std::size_t i = 0, n = 0;
     char32_t c = 0;
     const auto step = [&s, &c](std::size_t& at) {
         if (!platform::DecodeUtf8(s, at, c)) ++at;
     };
     for (; i < s.size() && n < kMaxFieldCharacters; ++n) step(i);
-    more = 0;
-    for (std::size_t j = i; j < s.size(); ++more) step(j);
-    return s.substr(0, i);
+    Cut cut{s.substr(0, i)};
+    for (std::size_t j = i; j < s.size(); ++cut.more) step(j);
+    return cut;
 }
 
 // The field's page text, with the mark of a cut.
-std::string Shown(const std::string& s) {
-    std::size_t more = 0;
-    std::string shown = HtmlText(Kept(s, more));
-    if (more > 0) shown += " ... (" + std::to_string(more) + " more characters not shown)";
+std::string Shown(const Cut& cut) {
+    std::string shown = HtmlText(cut.kept);
+    if (cut.more > 0) shown += " ... (" + std::to_string(cut.more) + " more characters not shown)";
     return shown;
 }
 
@@ -126,23 +130,23 @@ std::vector<std::string> PaginaResultadoCI(platform::TDataSet& table, const std:
     // only for the matches listed, and counts the rest.
     const int found = table.RecordsContaining("Identificacao", wanted, [&](const platform::TRecord& r) {
         if (n == kMaxListedItems) return false;
-        std::size_t more = 0;
-        const std::string partCode = HtmlText(Kept(FieldText(r, id), more));
+        const Cut code = CutField(FieldText(r, id));
+        const std::string partCode = HtmlText(code.kept);
         if (!links) {
             links = std::make_unique<ICLinks>(iniFile);
             TableHeader(l);
         }
         // The company names its ini keys as shown (a longer name matches none anyway).
-        const std::string manufacturer = Kept(FieldText(r, manufacturerColumn), more);
+        const Cut manufacturer = CutField(FieldText(r, manufacturerColumn));
         // The ini's parts go in as written (they are addresses, entities and
         // all); the code between them is record text like the rest.
         std::vector<std::string> item = {
             "<tr>",
             kCell + std::to_string(n + 1) + "</font></td>",
-            kCell + "<a href=\"" + links->Link(manufacturer, partCode) + "\">" + Shown(FieldText(r, id)) +
+            kCell + "<a href=\"" + links->Link(manufacturer.kept, partCode) + "\">" + Shown(code) +
                 "</a></font></td>",
-            kCell + Shown(FieldText(r, desc)) + "</font></td>",
-            kCell + Shown(FieldText(r, manufacturerColumn)) + "</font></td>",
+            kCell + Shown(CutField(FieldText(r, desc))) + "</font></td>",
+            kCell + Shown(manufacturer) + "</font></td>",
             "</tr>",
         };
         std::size_t bytes = 0;

@@ -183,6 +183,17 @@ TEST_F(ICPage, LongResultsAndLongFieldsAreCutAndSaySo) {
                                         "narrow the search (i. e. LM741 instead of 741).",
                                         "</body>", "</html>"}));
     EXPECT_TRUE(table.Eof());
+    // The maker's name is cut alike.
+    {
+        platform::TTableTransaction t(table);
+        EXPECT_EQ(table.InsertMissing({{std::string("MAKER1"), longText, std::string("d")}}), 1);
+        t.Commit();
+    }
+    const auto maker = page("MAKER");
+    ASSERT_GT(maker.size(), kHead.size() + kTableHead.size() + 4);
+    EXPECT_EQ(maker[kHead.size() + kTableHead.size() + 4],
+              F + "\xC3\xA9" + std::string(kMaxFieldCharacters - 1, 'd') +
+                  " ... (100 more characters not shown)</font></td>");
     // Each row of these takes about 10 KB of page text: the page stops before 1 MB.
     const auto wide = page("WIDE");
     size_t bytes = 0;

@@ -91,8 +91,6 @@ struct LegendFile {
     std::string refusal;  // "" when doc holds the legend
 };
 
-class TooManyParagraphs {};
-
 std::optional<LegendFile> ReadLegend(const std::filesystem::path& path, const QTextDocument& like) {
     platform::HostFile file;
     if (!file.Open(path, platform::HostFile::Mode::Read)) return std::nullopt;

@@ -111,8 +111,6 @@ void T_HTTP::RequestGet() {
 // A body cut short, or a connection that failed instead of closing, is no
 // reply: nothing of it is kept.
 void T_HTTP::ReceiveBody() {
-    const std::string tooLarge =
-        "Reply from host " + HostName + " larger than " + std::to_string(kMaxBodySize) + " bytes";
     if (TransferEncoding == "chunked") {
         ReceiveChunks();
         return;
@@ -124,19 +122,14 @@ void T_HTTP::ReceiveBody() {
                              "Reply from host " + HostName + " in a transfer coding the program cannot read: " +
                                  Excerpt(TransferEncoding));
     }
-    if (ContentLengthGiven && ContentLength > static_cast<long long>(kMaxBodySize)) throw ETcpIpError(tooLarge);
+    if (ContentLengthGiven && ContentLength > static_cast<long long>(kMaxBodySize)) BodyTooLarge();
     ReceiveAll(ContentLengthGiven ? static_cast<std::size_t>(ContentLength) : kMaxBodySize + 1);
     const std::size_t got = Stream.size();
     if (got > kMaxBodySize) {
         Stream.clear();
-        throw ETcpIpError(tooLarge);
+        BodyTooLarge();
     }
-    if (EndError() != 0) {
-        Stream.clear();
-        throw ESocketError(static_cast<std::uint16_t>(EndError()), "Connection to host " + HostName +
-                                                                       " broken off after " + std::to_string(got) +
-                                                                       " bytes of the reply");
-    }
+    if (EndError() != 0) BodyBrokenOff(got);
     if (ContentLengthGiven && got < static_cast<std::size_t>(ContentLength)) {
         Stream.clear();
         throw EProtocolError("HTTP", static_cast<std::uint16_t>(StatusCode),
@@ -160,8 +153,7 @@ void T_HTTP::ReceiveChunks() {
             BadReply("chunk size", line);
         const std::size_t length = std::stoul(size, nullptr, 16);
         if (length == 0) break;
-        if (length > kMaxBodySize - body.size())
-            throw ETcpIpError("Reply from host " + HostName + " larger than " + std::to_string(kMaxBodySize) + " bytes");
+        if (length > kMaxBodySize - body.size()) BodyTooLarge();
         std::size_t got = body.size();
         body.resize(got + length);
         while (got < body.size() && !AtEnd()) got += static_cast<std::size_t>(ReceiveBuffer(body.data() + got, body.size() - got));
@@ -183,14 +175,22 @@ void T_HTTP::ReceiveChunks() {
 }
 
 void T_HTTP::BodyCutShort(std::size_t got) {
+    if (EndError() != 0) BodyBrokenOff(got);
     Stream.clear();
-    if (EndError() != 0)
-        throw ESocketError(static_cast<std::uint16_t>(EndError()), "Connection to host " + HostName +
-                                                                       " broken off after " + std::to_string(got) +
-                                                                       " bytes of the reply");
     throw EProtocolError("HTTP", static_cast<std::uint16_t>(StatusCode),
                          "Reply from host " + HostName + " ended inside its chunks after " + std::to_string(got) +
                              " bytes");
+}
+
+void T_HTTP::BodyTooLarge() const {
+    throw ETcpIpError("Reply from host " + HostName + " larger than " + std::to_string(kMaxBodySize) + " bytes");
+}
+
+void T_HTTP::BodyBrokenOff(std::size_t got) {
+    Stream.clear();
+    throw ESocketError(static_cast<std::uint16_t>(EndError()),
+                       "Connection to host " + HostName + " broken off after " + std::to_string(got) +
+                           " bytes of the reply");
 }
 
 void T_HTTP::SendRequest(const std::string& method, const std::string& version) {

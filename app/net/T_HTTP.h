@@ -65,6 +65,10 @@ private:
     void ReceiveBody();
     void ReceiveChunks();
     [[noreturn]] void BodyCutShort(std::size_t got);
+    // A body past kMaxBodySize; a connection failed after `got` bytes of
+    // it (Stream left empty).
+    [[noreturn]] void BodyTooLarge() const;
+    [[noreturn]] void BodyBrokenOff(std::size_t got);
     void FollowLocation(const std::string& value);
     [[noreturn]] void BadReply(const std::string& what, const std::string& text) const;
     bool viaProxy_ = false;

@@ -102,12 +102,23 @@ QTextListFormat::Style ToolkitStyle(NumberStyle s) {
     return QTextListFormat::ListDecimal;
 }
 
-// The bullets the toolkit draws itself.
+// The bullets the toolkit draws itself, by its list style; the first is
+// the one of a bullet list that names none.
+constexpr std::pair<QTextListFormat::Style, const char*> kToolkitBullets[] = {
+    {QTextListFormat::ListDisc, "\u2022"},
+    {QTextListFormat::ListCircle, "\u25E6"},
+    {QTextListFormat::ListSquare, "\u25AA"}};
+
 QTextListFormat::Style BulletStyle(const std::string& bullet) {
-    if (bullet == "\u2022") return QTextListFormat::ListDisc;
-    if (bullet == "\u25E6") return QTextListFormat::ListCircle;
-    if (bullet == "\u25AA") return QTextListFormat::ListSquare;
+    for (const auto& [style, shown] : kToolkitBullets)
+        if (bullet == shown) return style;
     return QTextListFormat::ListStyleUndefined;
+}
+
+const char* ToolkitBullet(QTextListFormat::Style style) {
+    for (const auto& [bulletStyle, shown] : kToolkitBullets)
+        if (style == bulletStyle) return shown;
+    return nullptr;
 }
 
 QTextListFormat ListFormat(const ParaFormat& p) {
@@ -148,17 +159,14 @@ NumberStyle NumberingOf(const QTextListFormat& f) {
 }
 
 bool IsBulletList(const QTextListFormat& f) {
-    const QTextListFormat::Style style = f.style();
-    return f.hasProperty(kBulletProperty) || style == QTextListFormat::ListDisc ||
-           style == QTextListFormat::ListCircle || style == QTextListFormat::ListSquare;
+    return f.hasProperty(kBulletProperty) || ToolkitBullet(f.style()) != nullptr;
 }
 
 // A bullet list's bullet: ours, else the toolkit's style's.
 std::string BulletOf(const QTextListFormat& f) {
     if (f.hasProperty(kBulletProperty)) return f.stringProperty(kBulletProperty).toStdString();
-    if (f.style() == QTextListFormat::ListCircle) return "\u25E6";
-    if (f.style() == QTextListFormat::ListSquare) return "\u25AA";
-    return "\u2022";
+    const char* shown = ToolkitBullet(f.style());
+    return shown ? shown : kToolkitBullets[0].second;
 }
 
 int ListStart(const QTextListFormat& f) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <algorithm>
@@ -789,6 +790,26 @@ TEST(RtfQt, FormatsSurviveTheTextDocument) {
     QTextDocument again;
     ToTextDocument(Read(Write(back)), again);
     EXPECT_EQ(again.toPlainText(), doc.toPlainText());
+
+    // Lists the toolkit made (pasted) are bullet lists of its bullets.
+    QTextDocument pasted;
+    QTextCursor cursor(&pasted);
+    for (const QTextListFormat::Style style :
+         {QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare}) {
+        cursor.createList(style);
+        cursor.insertText("item");
+        cursor.insertBlock(QTextBlockFormat());
+    }
+    const Document fromPasted = FromTextDocument(pasted);
+    ASSERT_GE(fromPasted.paragraphs.size(), 3u);
+    QTextBlock block = pasted.begin();
+    for (const char* bullet : {"\u2022", "\u25E6", "\u25AA"}) {
+        const ParaFormat& f = fromPasted.paragraphs[static_cast<size_t>(block.blockNumber())].format;
+        EXPECT_EQ(f.list, ListKind::Bullet) << bullet;
+        EXPECT_EQ(f.bullet, bullet);
+        EXPECT_EQ(ListLabel(block).toStdString(), bullet);
+        block = block.next();
+    }
 }
 
 TEST(RichFile, PlainTextByItsEncodingAndLineEnds) {

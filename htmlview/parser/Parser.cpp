@@ -276,10 +276,19 @@ void THtmlParser::countPart() {
     tok_.EndInput();
 }
 
-void THtmlParser::openSection(int level, int align) {
+void THtmlParser::addBlock(TSectionBase* block) {
     countPart();
-    section_ = std::make_unique<TSection>(level, align, inLink_ ? &link_ : nullptr, top(), state_);
+    cell_->AddBlock(block);
+}
+
+void THtmlParser::startSection(std::unique_ptr<TSection> section) {
+    countPart();
+    section_ = std::move(section);
     section_->Document = doc_;
+}
+
+void THtmlParser::openSection(int level, int align) {
+    startSection(std::make_unique<TSection>(level, align, inLink_ ? &link_ : nullptr, top(), state_));
 }
 
 void THtmlParser::ensureSection(int level) {
@@ -359,8 +368,7 @@ void THtmlParser::bodyLoop(int level, const TSymbolSet& stop) {
                 break;
             case symHR:
                 closeSection();
-                countPart();
-                cell_->AddBlock(new THorzLine(&attrs));
+                addBlock(new THorzLine(&attrs));
                 next();
                 break;
             case symBASE:
@@ -436,9 +444,7 @@ void THtmlParser::body(int level) {
                 break;
         }
     }
-    countPart();
-    section_ = std::make_unique<TSection>(level, justify_, nullptr, *fonts_.front(), state_);
-    section_->Document = doc_;
+    startSection(std::make_unique<TSection>(level, justify_, nullptr, *fonts_.front(), state_));
     // An anchor read before BODY stays usable: it names the new section.
     repointAnchors(names_, old.get(), section_.get());
 }
@@ -500,8 +506,7 @@ bool THtmlParser::listLoop(int depth, THtmlSymbol kind, const TSymbolSet& stop) 
             tableLoop(itemLevel);
         } else if (sym == symHR) {
             closeSection();
-            countPart();
-            cell_->AddBlock(new THorzLine(&tok_.Attributes));
+            addBlock(new THorzLine(&tok_.Attributes));
             next();
         } else if (isListStart(sym) || sym == symBLOCKQUOTE) {
             if (nesting_ >= kMaxNesting) {
@@ -513,15 +518,13 @@ bool THtmlParser::listLoop(int depth, THtmlSymbol kind, const TSymbolSet& stop) 
         } else if (sym == symLI) {
             closeSection();
             const TUrlTarget* link = inLink_ ? &link_ : nullptr;
-            countPart();
             if (kind == symOL) {
-                section_ = std::make_unique<TOListItem>(depth, link, top(), state_, style, number);
+                startSection(std::make_unique<TOListItem>(depth, link, top(), state_, style, number));
                 if (number < std::numeric_limits<int>::max()) ++number;
             } else {
-                section_ = std::make_unique<TUListItem>(depth, link, top(), state_);
+                startSection(std::make_unique<TUListItem>(depth, link, top(), state_));
                 section_->Plain = kind == symUL && plain;
             }
-            section_->Document = doc_;
             tok_.SkipBlanks();
             next();
             if (tok_.Sym == symP) next();
@@ -529,9 +532,7 @@ bool THtmlParser::listLoop(int depth, THtmlSymbol kind, const TSymbolSet& stop) 
         } else if (sym == symDT || sym == symDD) {
             closeSection();
             itemLevel = sym == symDT ? depth - 1 : depth;
-            countPart();
-            section_ = std::make_unique<TDListItem>(itemLevel, inLink_ ? &link_ : nullptr, top(), state_);
-            section_->Document = doc_;
+            startSection(std::make_unique<TDListItem>(itemLevel, inLink_ ? &link_ : nullptr, top(), state_));
             next();
         } else if (sym == symCENTER || sym == symDIV) {
             bodyLoop(itemLevel, centreStop);
@@ -568,10 +569,7 @@ bool THtmlParser::styleTag(THtmlSymbol sym) {
 
 void THtmlParser::paragraph(int level) {
     closeSection();
-    if (!tok_.ParagraphSpacePending) {
-        countPart();
-        cell_->AddBlock(new TParagraphSpace);
-    }
+    if (!tok_.ParagraphSpacePending) addBlock(new TParagraphSpace);
     tok_.SkipBlanks();
     int align = tok_.Sym == symP ? alignOf(tok_.Attributes, justify_) : justify_;
     tok_.ParagraphSpacePending = true;
@@ -737,16 +735,14 @@ void THtmlParser::headingTag(int level) {
     push();
     top().SetNominalSize(*doc_, kHeadingSizes[n >= 1 && n <= 6 ? n : 0]);
     if (n >= 1 && n <= 6) top().SetStyle(top().Style() | fsBold);
-    countPart();
-    cell_->AddBlock(new THeadingSpace(n));
+    addBlock(new THeadingSpace(n));
     openSection(level, alignOf(tok_.Attributes, justify_));
 }
 
 void THtmlParser::endHeading() {
     if (fonts_.size() <= 1) return;
     closeSection();
-    countPart();
-    cell_->AddBlock(new THeadingSpace(tok_.HeadingLevel));
+    addBlock(new THeadingSpace(tok_.HeadingLevel));
     pop();
 }
 
@@ -817,9 +813,7 @@ void THtmlParser::preLoop(int level) {
 }
 
 void THtmlParser::openPre(PreRun& run) {
-    countPart();
-    section_ = std::make_unique<TPreFormated>(run.level, 1, inLink_ ? &link_ : nullptr, top(), state_);
-    section_->Document = doc_;
+    startSection(std::make_unique<TPreFormated>(run.level, 1, inLink_ ? &link_ : nullptr, top(), state_));
 }
 
 void THtmlParser::flushPre(PreRun& run) {

@@ -106,6 +106,10 @@ private:
     void popTo(size_t height);
     // Counts a part the page makes; the one that reaches kMaxPageParts ends the input.
     void countPart();
+    // A part the page makes, counted: a block added to the cell; a section
+    // (given its document) that text goes into.
+    void addBlock(TSectionBase* block);
+    void startSection(std::unique_ptr<TSection> section);
     void openSection(int level, int align);
     void ensureSection(int level);
     void closeSection();
